@@ -1,0 +1,68 @@
+#include "host/HostedPlugin.h"
+
+juce::File HostedPlugin::bundle()
+{
+    return juce::File (KIV_PLUGIN_BUNDLE);
+}
+
+const juce::PluginDescription& HostedPlugin::description()
+{
+    static const juce::PluginDescription scanned = [] {
+        juce::VST3PluginFormat format;
+        juce::OwnedArray<juce::PluginDescription> found;
+        format.findAllTypesForFile (found, bundle().getFullPathName());
+        return found.isEmpty() ? juce::PluginDescription() : *found.getFirst();
+    }();
+
+    return scanned;
+}
+
+HostedPlugin::HostedPlugin (double rate, int block)
+    : sampleRate (rate), blockSize (block)
+{
+    juce::VST3PluginFormat format;
+    juce::String error;
+    instance = format.createInstanceFromDescription (description(), sampleRate, blockSize, error);
+
+    if (instance == nullptr)
+        throw std::runtime_error (("cannot load " + bundle().getFullPathName() + ": " + error).toStdString());
+}
+
+HostedPlugin::~HostedPlugin()
+{
+    if (prepared)
+        instance->releaseResources();
+}
+
+juce::AudioProcessorParameter* HostedPlugin::findParameter (const juce::String& name, int skip) const
+{
+    for (auto* param : instance->getParameters())
+        if (param->getName (1024) == name && skip-- == 0)
+            return param;
+
+    return nullptr;
+}
+
+void HostedPlugin::process (juce::AudioBuffer<float>& buffer)
+{
+    if (! prepared)
+    {
+        instance->prepareToPlay (sampleRate, blockSize);
+        prepared = true;
+    }
+
+    juce::MidiBuffer midi;
+    instance->processBlock (buffer, midi);
+}
+
+juce::MemoryBlock HostedPlugin::saveState()
+{
+    juce::MemoryBlock state;
+    instance->getStateInformation (state);
+    return state;
+}
+
+void HostedPlugin::restoreState (const juce::MemoryBlock& state)
+{
+    instance->setStateInformation (state.getData(), (int) state.getSize());
+}

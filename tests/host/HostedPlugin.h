@@ -1,0 +1,36 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+// The built "KIV PHASER.vst3" loaded through JUCE's VST3 hosting, as a DAW loads it: every
+// call goes through the module's factory, the edit controller and the VST3 processor.
+class HostedPlugin
+{
+public:
+    explicit HostedPlugin (double sampleRate = 48000.0, int blockSize = 512);
+    ~HostedPlugin();
+
+    // The bundle under test, from the build tree.
+    static juce::File bundle();
+
+    // The plug-in's description as a host's scan reports it.
+    static const juce::PluginDescription& description();
+
+    juce::AudioPluginInstance& plugin() noexcept { return *instance; }
+
+    // The host-side parameter with this name; the index breaks ties between equal names
+    // (there are two "Bypass" parameters: the plug-in's own and the host bypass).
+    juce::AudioProcessorParameter* findParameter (const juce::String& name, int skip = 0) const;
+
+    // Prepares the instance and runs one block through it, in place.
+    void process (juce::AudioBuffer<float>& buffer);
+
+    juce::MemoryBlock saveState();
+    void restoreState (const juce::MemoryBlock& state);
+
+private:
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+    double sampleRate;
+    int blockSize;
+    bool prepared = false;
+};

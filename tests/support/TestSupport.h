@@ -1,0 +1,75 @@
+#pragma once
+
+// Shared helpers of the in-process tests: parameter access by identifier in display units,
+// a prepared processor, and test signals.
+
+#include "processor/PhaserProcessor.h"
+
+#include <gtest/gtest.h>
+
+namespace kiv::test
+{
+    inline juce::RangedAudioParameter& param (PhaserProcessor& p, const juce::String& id)
+    {
+        auto* found = p.apvts.getParameter (id);
+        if (found == nullptr)
+            throw std::runtime_error ("no parameter " + id.toStdString());
+        return *found;
+    }
+
+    // Current value in the parameter's own units (Hz, percent, stage count, 0/1).
+    inline float value (PhaserProcessor& p, const juce::String& id)
+    {
+        auto& prm = param (p, id);
+        return prm.convertFrom0to1 (prm.getValue());
+    }
+
+    // Sets a value in the parameter's own units, as a host or the editor would.
+    inline void set (PhaserProcessor& p, const juce::String& id, float v)
+    {
+        auto& prm = param (p, id);
+        prm.setValueNotifyingHost (prm.convertTo0to1 (v));
+    }
+
+    // A processor on a stereo layout, prepared at the given rate.
+    inline std::unique_ptr<PhaserProcessor> preparedProcessor (double sampleRate = 48000.0, int blockSize = 512)
+    {
+        auto p = std::make_unique<PhaserProcessor>();
+        p->setPlayConfigDetails (2, 2, sampleRate, blockSize);
+        p->prepareToPlay (sampleRate, blockSize);
+        return p;
+    }
+
+    // Deterministic white noise in [-amplitude, amplitude] on every channel.
+    inline juce::AudioBuffer<float> noise (int channels, int samples, float amplitude = 0.5f, juce::int64 seed = 1)
+    {
+        juce::Random random (seed);
+        juce::AudioBuffer<float> buffer (channels, samples);
+        for (int ch = 0; ch < channels; ++ch)
+            for (int i = 0; i < samples; ++i)
+                buffer.setSample (ch, i, amplitude * (2.0f * random.nextFloat() - 1.0f));
+        return buffer;
+    }
+
+    // A sine at the given frequency on every channel.
+    inline juce::AudioBuffer<float> sine (int channels, int samples, double frequency, double sampleRate, float amplitude = 0.5f)
+    {
+        juce::AudioBuffer<float> buffer (channels, samples);
+        for (int ch = 0; ch < channels; ++ch)
+            for (int i = 0; i < samples; ++i)
+                buffer.setSample (ch, i, amplitude * (float) std::sin (juce::MathConstants<double>::twoPi * frequency * i / sampleRate));
+        return buffer;
+    }
+
+    // Runs a whole buffer through the processor in blocks of the given size.
+    inline void processInBlocks (PhaserProcessor& p, juce::AudioBuffer<float>& buffer, int blockSize)
+    {
+        juce::MidiBuffer midi;
+        for (int start = 0; start < buffer.getNumSamples(); start += blockSize)
+        {
+            const auto n = std::min (blockSize, buffer.getNumSamples() - start);
+            juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, n);
+            p.processBlock (block, midi);
+        }
+    }
+}

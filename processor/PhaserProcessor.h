@@ -64,6 +64,9 @@ private:
 
     using Chain = std::array<AllpassStage, maxStages>;
 
+    // The phaser in place on a stereo block; the template fixes the stage count.
+    void processStereo (float* left, float* right, int numSamples) noexcept;
+    template <int stages>
     void processStereo (float* left, float* right, int numSamples) noexcept;
 
     RawParameters rawParameters { apvts };
@@ -79,6 +82,17 @@ private:
     std::array<float, 2> feedbackState { { 0.0f, 0.0f } };
     int numStages = 2;
     int coefficientCountdown = 0;
+
+    // The coefficients of the coming refresh, worked out while the chains run up to it (see
+    // processStereo). They are a pure function of these phase, depth and sample rate, so
+    // they serve a refresh with exactly those inputs, in this block or the next.
+    struct CoefficientsAhead
+    {
+        double phase = -1.0, sampleRate = 0.0;
+        float depth = 0.0f, left = 0.0f, right = 0.0f;
+    };
+    CoefficientsAhead coefficientsAhead;
+
     int currentProgram = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PhaserProcessor)

@@ -1,4 +1,7 @@
 #include "processor/PhaserProcessor.h"
+#include "processor/StereoAllpassChains.h"
+#include "processor/StateReader.h"
+#include "ui/PhaserEditor.h"
 
 #include <cmath>
 
@@ -29,8 +32,8 @@ double PhaserProcessor::getTailLengthSeconds() const { return 0.0; }
 bool PhaserProcessor::acceptsMidi() const { return false; }
 bool PhaserProcessor::producesMidi() const { return false; }
 
-juce::AudioProcessorEditor* PhaserProcessor::createEditor() { return nullptr; }
-bool PhaserProcessor::hasEditor() const { return false; }
+juce::AudioProcessorEditor* PhaserProcessor::createEditor() { return new PhaserEditor (*this); }
+bool PhaserProcessor::hasEditor() const { return true; }
 
 bool PhaserProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
@@ -103,6 +106,23 @@ void PhaserProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
 
 namespace
 {
+    // Sine of the sweep at the given oscillator phase (cycles); the right channel's phase,
+    // a quarter cycle ahead, may pass 1 and wraps here.
+    float sweepSine (double phase) noexcept
+    {
+        if (phase >= 1.0)
+            phase -= 1.0;
+
+        return (float) std::sin (phase * juce::MathConstants<double>::twoPi);
+    }
+
+    // Sweep frequency in Hz for a sweep sine. The 200 Hz base is added twice, so the sweep
+    // runs from 400 Hz to 400 + 3800 * depth Hz.
+    float sweepFrequency (float sine, float depth) noexcept
+    {
+        return ((((sine * 0.5f) + 0.5f) * depth) * 3800.0f + 200.0f) + 200.0f;
+    }
+
     // Allpass coefficient for a stage tuned to the sweep frequency. The frequency is held
     // below Nyquist: at very low sample rates the top of the sweep would otherwise reach
     // fs/2, where tan() leaves (0, inf) and the coefficient leaves the stable range (-1, 1).
@@ -113,110 +133,104 @@ namespace
         return (float) ((t - 1.0) / (t + 1.0));
     }
 
-    // Sweep frequency of one channel at the given oscillator phase (cycles). The 200 Hz base
-    // is added twice, so the sweep runs from 400 Hz to 400 + 3800 * depth Hz.
-    float sweepFrequency (double phase, float depth) noexcept
+    double advancePhase (double phase, double increment, int numSamples) noexcept
     {
-        if (phase >= 1.0)
-            phase -= 1.0;
-
-        const auto s = (float) std::sin (phase * juce::MathConstants<double>::twoPi);
-        return ((((s * 0.5f) + 0.5f) * depth) * 3800.0f + 200.0f) + 200.0f;
-    }
-
-    // State of one channel's chain while a block runs, held in locals so the compiler can
-    // keep it in registers instead of reloading members that might alias the audio buffers.
-    struct ChainState
-    {
-        std::array<float, PhaserProcessor::maxStages> coefficients {}, states {};
-        float feedback = 0.0f;
-
-        // Runs one sample through the active stages and returns the chain output. A
-        // non-finite input (or an overflow) would stay in the states forever, so the chain
-        // starts again from silence instead.
-        float process (float input, float feedbackAmount, int numStages) noexcept
+        for (int i = 0; i < numSamples; ++i)
         {
-            auto x = feedback * feedbackAmount + input;
-
-            for (int k = 0; k < numStages; ++k)
-            {
-                const auto a = coefficients[(size_t) k];
-                const auto y = a * x + states[(size_t) k];
-                states[(size_t) k] = x - a * y;
-                x = y;
-            }
-
-            if (! std::isfinite (x))
-            {
-                states.fill (0.0f);
-                x = 0.0f;
-            }
-
-            feedback = x;
-            return x;
+            phase += increment;
+            if (phase >= 1.0)
+                phase -= 1.0;
         }
-    };
+
+        return phase;
+    }
 }
 
+// The block runs in stretches between coefficient refreshes: a refresh falls on the sample on
+// which the countdown (carried across blocks) reaches 0, from the phase before that sample's
+// advance, and the samples up to the next refresh share its coefficients.
+template <int stages>
 void PhaserProcessor::processStereo (float* left, float* right, int numSamples) noexcept
 {
-    const auto n = numStages;
-    std::array<ChainState, 2> chains;
+    kiv::dsp::StereoAllpassChains<kiv::dsp::DefaultLanes, stages> chains (allpassStages, feedbackState);
 
-    for (size_t ch = 0; ch < 2; ++ch)
-    {
-        for (int k = 0; k < n; ++k)
-        {
-            chains[ch].coefficients[(size_t) k] = allpassStages[ch][(size_t) k].coefficient;
-            chains[ch].states[(size_t) k] = allpassStages[ch][(size_t) k].state;
-        }
-        chains[ch].feedback = feedbackState[ch];
-    }
-
-    // Every stage of a chain shares the sweep frequency and the sample rate, so one
-    // coefficient per channel serves all of its stages.
+    // Every stage of a chain shares the sweep frequency and the sample rate, so one tan per
+    // channel serves all of its stages.
     const auto stageRate = allpassStages[0][0].sampleRate;
     const auto depth = depthAmount;
     const auto feedbackGain = feedbackAmount;
     const auto wet = mixAmount;
     const auto dry = 1.0f - mixAmount;
-    const auto increment = lfoIncrement;
     auto phase = lfoPhase;
     auto countdown = coefficientCountdown;
+    auto& ahead = coefficientsAhead;
 
-    for (int j = 0; j < numSamples; ++j)
+    for (int done = 0; done < numSamples;)
     {
-        if (--countdown <= 0)
+        // Every sample counts the countdown down first and refreshes when it reaches 0, so
+        // at 1 or less this very sample refreshes; after it the countdown stands at 16.
+        if (countdown <= 1)
         {
-            countdown = coefficientUpdateInterval;
-            const auto leftCoefficient = allpassCoefficient (sweepFrequency (phase, depth), stageRate);
-            const auto rightCoefficient = allpassCoefficient (sweepFrequency (phase + 0.25, depth), stageRate);
-            std::fill_n (chains[0].coefficients.begin(), n, leftCoefficient);
-            std::fill_n (chains[1].coefficients.begin(), n, rightCoefficient);
+            if (ahead.phase != phase || ahead.depth != depth || ahead.sampleRate != stageRate)
+                ahead = { phase, stageRate, depth,
+                          allpassCoefficient (sweepFrequency (sweepSine (phase), depth), stageRate),
+                          allpassCoefficient (sweepFrequency (sweepSine (phase + 0.25), depth), stageRate) };
+
+            chains.setCoefficients (ahead.left, ahead.right);
+            countdown = coefficientUpdateInterval + 1;
         }
 
-        phase += increment;
-        if (phase >= 1.0)
-            phase -= 1.0;
+        const auto run = std::min (countdown - 1, numSamples - done);
+        const auto phaseAfterRun = advancePhase (phase, lfoIncrement, run);
+        auto* l = left + done;
+        auto* r = right + done;
 
-        const auto wetLeft = chains[0].process (left[j], feedbackGain, n);
-        const auto wetRight = chains[1].process (right[j], feedbackGain, n);
+        if (countdown - run <= 1 && run >= 4)
+        {
+            // A refresh follows this run: its four libm calls go between the run's quarters,
+            // where they fill time in which the chains wait on their own long dependency chain,
+            // instead of stalling the chains at the refresh.
+            const int bounds[] = { 0, run / 4, run / 2, run - run / 4, run };
+            const auto quarter = [&] (int i) {
+                chains.process (l + bounds[i], r + bounds[i], bounds[i + 1] - bounds[i], feedbackGain, dry, wet);
+            };
 
-        left[j] = dry * left[j] + wetLeft * wet;
-        right[j] = dry * right[j] + wetRight * wet;
+            const auto sineLeft = sweepSine (phaseAfterRun);
+            quarter (0);
+            const auto sineRight = sweepSine (phaseAfterRun + 0.25);
+            quarter (1);
+            const auto coefficientLeft = allpassCoefficient (sweepFrequency (sineLeft, depth), stageRate);
+            quarter (2);
+            const auto coefficientRight = allpassCoefficient (sweepFrequency (sineRight, depth), stageRate);
+            quarter (3);
+            ahead = { phaseAfterRun, stageRate, depth, coefficientLeft, coefficientRight };
+        }
+        else
+        {
+            chains.process (l, r, run, feedbackGain, dry, wet);
+        }
+
+        phase = phaseAfterRun;
+        countdown -= run;
+        done += run;
     }
 
+    chains.storeTo (allpassStages, feedbackState);
     lfoPhase = phase;
     coefficientCountdown = countdown;
+}
 
-    for (size_t ch = 0; ch < 2; ++ch)
+void PhaserProcessor::processStereo (float* left, float* right, int numSamples) noexcept
+{
+    switch (numStages)
     {
-        for (int k = 0; k < n; ++k)
-        {
-            allpassStages[ch][(size_t) k].coefficient = chains[ch].coefficients[(size_t) k];
-            allpassStages[ch][(size_t) k].state = chains[ch].states[(size_t) k];
-        }
-        feedbackState[ch] = chains[ch].feedback;
+        case 2:  processStereo<2> (left, right, numSamples); break;
+        case 3:  processStereo<3> (left, right, numSamples); break;
+        case 4:  processStereo<4> (left, right, numSamples); break;
+        case 5:  processStereo<5> (left, right, numSamples); break;
+        case 6:  processStereo<6> (left, right, numSamples); break;
+        case 7:  processStereo<7> (left, right, numSamples); break;
+        default: processStereo<8> (left, right, numSamples); break;
     }
 }
 
@@ -259,21 +273,79 @@ void PhaserProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (data == nullptr || sizeInBytes <= 0)
         return;
 
-    juce::MemoryInputStream stream (data, (size_t) sizeInBytes, false);
-    auto tree = juce::ValueTree::readFromStream (stream);
+    auto tree = StateReader::read (data, (size_t) sizeInBytes);
 
     if (! tree.isValid())
         return;
 
-    // The parameter state resets any parameter the tree does not name to its default; a
-    // partial or foreign tree must leave such a parameter as it is, so name it with its
-    // current value before the tree is installed.
+    // Children name parameters by their "id" as text, the rule the parameter state applies;
+    // when several name one parameter, the parameter state keeps the last.
+    const juce::Identifier idKey ("id"), valueKey ("value");
+
+    // JUCE turns a NaN into text through an undefined cast to int, so a tree with a NaN id
+    // cannot be matched against the parameters at all.
+    for (const auto& child : tree)
+        if (const auto* id = child.getPropertyPointer (idKey))
+            if (id->isDouble() && std::isnan ((double) *id))
+                return;
+    const auto namesRead = StateReader::countNames (tree);
+    auto namesAdded = 0;
+
     for (auto* param : getParameters())
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (param))
-            if (! tree.getChildWithProperty ("id", ranged->paramID).isValid())
-                tree.appendChild (juce::ValueTree ("PARAM", { { "id", ranged->paramID },
-                                                              { "value", ranged->convertFrom0to1 (ranged->getValue()) } }),
-                                  nullptr);
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (param);
+
+        if (ranged == nullptr)
+            continue;
+
+        juce::ValueTree kept;
+
+        for (auto child : tree)
+        {
+            if (child.getProperty (idKey).toString() != ranged->paramID)
+                continue;
+
+            if (const auto* stored = child.getPropertyPointer (valueKey))
+            {
+                const auto number = (float) *stored;
+
+                // Clamping cannot bring a NaN back into range: it would reach the parameter
+                // and the audio as it is, so it counts as no value at all.
+                if (std::isnan (number))
+                    child.removeProperty (valueKey, nullptr);
+
+                // Anything else is kept as the number the parameter state reads from it. The
+                // parameter state writes a value back only when the parameter moves, and a
+                // string that is not well-formed UTF-8 is saved re-encoded: read again, it
+                // could give another number than the one the parameter took.
+                else if (! (stored->isDouble() || stored->isInt() || stored->isInt64() || stored->isBool()))
+                    child.setProperty (valueKey, number, nullptr);
+            }
+
+            kept = child;
+        }
+
+        if (kept.isValid())
+        {
+            // The parameter state writes the parameter's value into the child it keeps.
+            if (! kept.hasProperty (valueKey))
+                ++namesAdded;
+
+            continue;
+        }
+
+        // The parameter state resets a parameter that no child names to its default; a partial
+        // or foreign tree must leave it as it is, so it gets a child holding the value the
+        // parameter state already has (exactly that value, so nothing is set or announced).
+        tree.appendChild (juce::ValueTree ("PARAM", { { idKey, ranged->paramID },
+                                                      { valueKey, apvts.getRawParameterValue (ranged->paramID)->load() } }),
+                          nullptr);
+        namesAdded += 3;
+    }
+
+    // Whatever is installed here is saved again later, and must then still be readable.
+    if (namesRead + namesAdded > StateReader::maxNames)
+        return;
 
     apvts.replaceState (tree);
 }

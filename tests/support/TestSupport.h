@@ -73,3 +73,29 @@ namespace kiv::test
         }
     }
 }
+
+namespace kiv::test
+{
+    // Records what a processor tells its listeners: each parameter change (with the program
+    // the processor reports at that moment) and each change gesture.
+    struct ChangeRecorder : juce::AudioProcessorListener
+    {
+        struct Change { int index; float normalised; int program; };
+
+        explicit ChangeRecorder (PhaserProcessor& p) : processor (p) { processor.addListener (this); }
+        ~ChangeRecorder() override { processor.removeListener (this); }
+
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float normalised) override
+        {
+            changes.push_back ({ index, normalised, processor.getCurrentProgram() });
+        }
+
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { ++gestures; }
+        void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override { ++gestures; }
+
+        PhaserProcessor& processor;
+        std::vector<Change> changes;
+        int gestures = 0;
+    };
+}

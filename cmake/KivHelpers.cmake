@@ -4,8 +4,7 @@
 # and their warnings are not ours to fix.
 function(kiv_own_warnings)
     if(NOT MSVC)
-        set_source_files_properties(${ARGN} DIRECTORY "${CMAKE_SOURCE_DIR}"
-            PROPERTIES COMPILE_OPTIONS "-Wall;-Wextra")
+        set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS "-Wall;-Wextra")
     endif()
 endfunction()
 

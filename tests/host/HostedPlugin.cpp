@@ -5,12 +5,21 @@ juce::File HostedPlugin::bundle()
     return juce::File (KIV_PLUGIN_BUNDLE);
 }
 
+juce::File HostedPlugin::moduleFile()
+{
+   #if JUCE_WINDOWS
+    return bundle().getChildFile ("Contents").getChildFile ("x86_64-win").getChildFile (bundle().getFileName());
+   #else
+    return bundle();
+   #endif
+}
+
 const juce::PluginDescription& HostedPlugin::description()
 {
     static const juce::PluginDescription scanned = [] {
         juce::VST3PluginFormat format;
         juce::OwnedArray<juce::PluginDescription> found;
-        format.findAllTypesForFile (found, bundle().getFullPathName());
+        format.findAllTypesForFile (found, moduleFile().getFullPathName());
         return found.isEmpty() ? juce::PluginDescription() : *found.getFirst();
     }();
 
@@ -43,13 +52,16 @@ juce::AudioProcessorParameter* HostedPlugin::findParameter (const juce::String& 
     return nullptr;
 }
 
+void HostedPlugin::prepare()
+{
+    instance->prepareToPlay (sampleRate, blockSize);
+    prepared = true;
+}
+
 void HostedPlugin::process (juce::AudioBuffer<float>& buffer)
 {
     if (! prepared)
-    {
-        instance->prepareToPlay (sampleRate, blockSize);
-        prepared = true;
-    }
+        prepare();
 
     juce::MidiBuffer midi;
     instance->processBlock (buffer, midi);

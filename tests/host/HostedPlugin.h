@@ -13,6 +13,10 @@ public:
     // The bundle under test, from the build tree.
     static juce::File bundle();
 
+    // The file a host opens: the bundle itself, or on Windows the DLL inside it, because
+    // JUCE 7's Windows host loads only a file.
+    static juce::File moduleFile();
+
     // The plug-in's description as a host's scan reports it.
     static const juce::PluginDescription& description();
 
@@ -22,7 +26,10 @@ public:
     // (there are two "Bypass" parameters: the plug-in's own and the host bypass).
     juce::AudioProcessorParameter* findParameter (const juce::String& name, int skip = 0) const;
 
-    // Prepares the instance and runs one block through it, in place.
+    // Calls prepareToPlay, as a host does before audio starts (process does it if needed).
+    void prepare();
+
+    // Runs one block through the instance, in place.
     void process (juce::AudioBuffer<float>& buffer);
 
     juce::MemoryBlock saveState();

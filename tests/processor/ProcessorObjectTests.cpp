@@ -10,6 +10,7 @@ TEST (ProcessorObject, NewProcessorAnswersItsFixedQuestions)
     EXPECT_EQ (p.getTailLengthSeconds(), 0.0);
     EXPECT_FALSE (p.acceptsMidi());
     EXPECT_FALSE (p.producesMidi());
+    EXPECT_TRUE (p.hasEditor());
     EXPECT_FALSE (p.supportsDoublePrecisionProcessing());
     EXPECT_EQ (p.getBypassParameter(), nullptr);
     EXPECT_EQ (p.meterLevels.load (MeterLevels::input), 0.0f);

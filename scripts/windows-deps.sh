@@ -38,6 +38,7 @@ packages=(
     binutils-mingw-w64-x86-64 mingw-w64-tools libz-mingw-w64-dev
     wine64 wine xvfb xauth
     cmake ninja-build dpkg-dev xz-utils
+    googletest                         # GoogleTest sources, built for Windows by the tests
 )
 
 say() { printf '[windows-deps] %s\n' "$*"; }

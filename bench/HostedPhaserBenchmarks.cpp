@@ -1,11 +1,10 @@
 // The built bundle driven through JUCE's VST3 host at 8 stages and 512-sample blocks, against
 // the bare arithmetic of the phaser (BareLoop.h) in the same run; prints the ratio at the end.
 #include "BareLoop.h"
+#include "NoiseSignal.h"
 #include "RatioReporter.h"
 
 #include "host/HostedPlugin.h"
-
-#include <cstring>
 
 namespace
 {
@@ -13,25 +12,6 @@ namespace
 
     constexpr double sampleRate = 48000.0;
     constexpr int blockSize = 512, stages = 8;
-
-    struct Signal
-    {
-        Signal() : input (2, blockSize), work (2, blockSize)
-        {
-            juce::Random random (1);
-            for (int ch = 0; ch < 2; ++ch)
-                for (int i = 0; i < blockSize; ++i)
-                    input.setSample (ch, i, 0.5f * (2.0f * random.nextFloat() - 1.0f));
-        }
-
-        void refill() noexcept
-        {
-            for (int ch = 0; ch < 2; ++ch)
-                std::memcpy (work.getWritePointer (ch), input.getReadPointer (ch), sizeof (float) * (size_t) blockSize);
-        }
-
-        juce::AudioBuffer<float> input, work;
-    };
 
     void hosted (benchmark::State& state)
     {
@@ -44,7 +24,7 @@ namespace
         }
         stagesParameter->setValueNotifyingHost (1.0f);   // 8 stages, applied with the next block
 
-        Signal signal;
+        NoiseSignal signal (blockSize);
         signal.refill();
         host.process (signal.work);
 
@@ -61,7 +41,7 @@ namespace
     void bare (benchmark::State& state)
     {
         auto chains = bareChainsAtMidSweep();
-        Signal signal;
+        NoiseSignal signal (blockSize);
 
         for (auto _ : state)
         {

@@ -2,13 +2,12 @@
 // juce::dsp::Phaser and with the bare arithmetic of the phaser (BareLoop.h), on the same buffers
 // in the same run; prints the ratios at the end.
 #include "BareLoop.h"
+#include "NoiseSignal.h"
 #include "RatioReporter.h"
 
 #include "processor/PhaserProcessor.h"
 
 #include <juce_dsp/juce_dsp.h>
-
-#include <cstring>
 
 namespace
 {
@@ -19,26 +18,6 @@ namespace
     const int stageCounts[] = { 2, 4, 8 };
     const int blockSizes[] = { 64, 512 };
     constexpr int juceStages = 6;   // juce::dsp::Phaser's fixed chain length
-
-    // Every iteration starts from the same noise, so no variant processes its own output.
-    struct Signal
-    {
-        explicit Signal (int blockSize) : input (2, blockSize), work (2, blockSize)
-        {
-            juce::Random random (1);
-            for (int ch = 0; ch < 2; ++ch)
-                for (int i = 0; i < blockSize; ++i)
-                    input.setSample (ch, i, 0.5f * (2.0f * random.nextFloat() - 1.0f));
-        }
-
-        void refill() noexcept
-        {
-            for (int ch = 0; ch < 2; ++ch)
-                std::memcpy (work.getWritePointer (ch), input.getReadPointer (ch), sizeof (float) * (size_t) input.getNumSamples());
-        }
-
-        juce::AudioBuffer<float> input, work;
-    };
 
     void setParameter (PhaserProcessor& p, const char* id, float value)
     {
@@ -53,7 +32,7 @@ namespace
         processor.prepareToPlay (sampleRate, maxBlockSize);
         setParameter (processor, ParamIDs::stages, (float) stages);
 
-        Signal signal (blockSize);
+        NoiseSignal signal (blockSize);
         juce::MidiBuffer midi;
 
         for (auto _ : state)
@@ -69,7 +48,7 @@ namespace
     void bare (benchmark::State& state, int stages, int blockSize)
     {
         auto chains = bareChainsAtMidSweep();
-        Signal signal (blockSize);
+        NoiseSignal signal (blockSize);
 
         for (auto _ : state)
         {
@@ -91,7 +70,7 @@ namespace
         phaser.setFeedback (0.4f);
         phaser.setMix (0.5f);
 
-        Signal signal (blockSize);
+        NoiseSignal signal (blockSize);
 
         for (auto _ : state)
         {

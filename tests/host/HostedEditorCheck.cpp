@@ -5,6 +5,7 @@
 
 #include "host/HostedPlugin.h"
 #include "host/VirtualDisplay.h"
+#include "support/ImageProbe.h"
 
 #include <gtest/gtest.h>
 #include <X11/Xlib.h>
@@ -18,20 +19,9 @@ namespace
 
     const juce::Colour teal { 0xff37b9a8 }, accent { 0xffe8b24c }, panel { 0xff141417 }, track { 0xff26262b };
 
-    bool near (juce::Colour a, juce::Colour b, int tolerance = 12)
-    {
-        return std::abs (a.getRed() - b.getRed()) <= tolerance
-            && std::abs (a.getGreen() - b.getGreen()) <= tolerance
-            && std::abs (a.getBlue() - b.getBlue()) <= tolerance;
-    }
-
     int countNear (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int tolerance = 12)
     {
-        int count = 0;
-        for (int y = area.getY(); y < area.getBottom(); ++y)
-            for (int x = area.getX(); x < area.getRight(); ++x)
-                count += near (image.getPixelAt (x, y), colour, tolerance) ? 1 : 0;
-        return count;
+        return kiv::test::countNear (image, area, { colour }, tolerance);
     }
 
     void pumpMessages (int milliseconds)
@@ -52,7 +42,7 @@ namespace
     {
         const auto x = meter.getCentreX();
         for (int y = meter.getY(); y < meter.getBottom(); ++y)
-            if (near (screen.getPixelAt (x, y), colour, 24))
+            if (kiv::test::near (screen.getPixelAt (x, y), colour, 24))
                 return y;
         return -1;
     }
@@ -109,17 +99,6 @@ namespace
         std::thread thread;
     };
 
-    std::unique_ptr<juce::AudioProcessorEditor> openEditor (HostedPlugin& host)
-    {
-        std::unique_ptr<juce::AudioProcessorEditor> editor (host.plugin().createEditorIfNeeded());
-        if (editor != nullptr)
-        {
-            editor->addToDesktop (0);
-            editor->setTopLeftPosition (windowOrigin);
-            editor->setVisible (true);
-        }
-        return editor;
-    }
 }
 
 TEST (HostedEditor, OpensAtItsFixedSizeAndShowsLevelsKnobsChooserAndToggle)
@@ -128,7 +107,7 @@ TEST (HostedEditor, OpensAtItsFixedSizeAndShowsLevelsKnobsChooserAndToggle)
     ASSERT_TRUE (host.plugin().hasEditor());
 
     AudioThread audio (host);
-    auto editor = openEditor (host);
+    auto editor = host.openEditorWindow (windowOrigin);
     ASSERT_NE (editor, nullptr);
     EXPECT_EQ (editor->getWidth(), 750);
     EXPECT_EQ (editor->getHeight(), 400);
@@ -173,7 +152,7 @@ TEST (HostedEditor, OpensAtItsFixedSizeAndShowsLevelsKnobsChooserAndToggle)
 TEST (HostedEditor, HostResizeLeavesThePlugInViewAt750By400)
 {
     HostedPlugin host;
-    auto editor = openEditor (host);
+    auto editor = host.openEditorWindow (windowOrigin);
     ASSERT_NE (editor, nullptr);
     pumpMessages (300);
 
@@ -192,7 +171,7 @@ TEST (HostedEditor, OpensAndClosesRepeatedlyWhileAudioRuns)
 
     for (int i = 0; i < 20; ++i)
     {
-        auto editor = openEditor (host);
+        auto editor = host.openEditorWindow (windowOrigin);
         ASSERT_NE (editor, nullptr);
         pumpMessages (40);
     }

@@ -67,6 +67,18 @@ void HostedPlugin::process (juce::AudioBuffer<float>& buffer)
     instance->processBlock (buffer, midi);
 }
 
+std::unique_ptr<juce::AudioProcessorEditor> HostedPlugin::openEditorWindow (juce::Point<int> topLeft)
+{
+    std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+    if (editor != nullptr)
+    {
+        editor->addToDesktop (0);
+        editor->setTopLeftPosition (topLeft);
+        editor->setVisible (true);
+    }
+    return editor;
+}
+
 juce::MemoryBlock HostedPlugin::saveState()
 {
     juce::MemoryBlock state;

@@ -32,6 +32,10 @@ public:
     // Runs one block through the instance, in place.
     void process (juce::AudioBuffer<float>& buffer);
 
+    // The plug-in's editor in a window of its own (no title bar) at the given screen position,
+    // as a host opens it; null when the plug-in offers none.
+    std::unique_ptr<juce::AudioProcessorEditor> openEditorWindow (juce::Point<int> topLeft);
+
     juce::MemoryBlock saveState();
     void restoreState (const juce::MemoryBlock& state);
 

@@ -1,3 +1,4 @@
+#include "support/ImageProbe.h"
 #include "support/TestSupport.h"
 #include "ui/LabeledKnob.h"
 #include "ui/MeterComponent.h"
@@ -40,20 +41,9 @@ namespace
         kiv::ui::MeterComponent* outputMeter;
     };
 
-    bool near (juce::Colour a, juce::Colour b, int tolerance = 8)
-    {
-        return std::abs (a.getRed() - b.getRed()) <= tolerance
-            && std::abs (a.getGreen() - b.getGreen()) <= tolerance
-            && std::abs (a.getBlue() - b.getBlue()) <= tolerance;
-    }
-
     int countNear (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour)
     {
-        int count = 0;
-        for (int y = area.getY(); y < area.getBottom(); ++y)
-            for (int x = area.getX(); x < area.getRight(); ++x)
-                count += near (image.getPixelAt (x, y), colour) ? 1 : 0;
-        return count;
+        return kiv::test::countNear (image, area, { colour }, 8);
     }
 }
 
@@ -168,7 +158,7 @@ TEST (PhaserEditor, PaintsBackgroundGlowBrandAndEveryKnobsArc)
     // Near its centre the glow tints the background towards amber (about 12 %).
     const auto glow = image.getPixelAt (375, 150);
     const auto expected = theme.background.interpolatedWith (theme.accent, 31.0f / 255.0f);
-    EXPECT_TRUE (near (glow, expected, 4)) << glow.toDisplayString (false) << " vs " << expected.toDisplayString (false);
+    EXPECT_TRUE (kiv::test::near (glow, expected, 4)) << glow.toDisplayString (false) << " vs " << expected.toDisplayString (false);
     const auto fainter = image.getPixelAt (375, 300);
     EXPECT_GT (glow.getRed(), fainter.getRed());
     EXPECT_GT (fainter.getRed(), theme.background.getRed());

@@ -3,6 +3,7 @@
 // render of the same input, and its editor in a real window.
 
 #include "host/HostedPlugin.h"
+#include "support/ImageProbe.h"
 #include "windows/ReferenceRender.h"
 #include "windows/WindowsProbe.h"
 
@@ -80,43 +81,12 @@ namespace
         juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
     }
 
-    bool near (juce::Colour a, juce::Colour b, int tolerance)
-    {
-        return std::abs (a.getRed() - b.getRed()) <= tolerance
-            && std::abs (a.getGreen() - b.getGreen()) <= tolerance
-            && std::abs (a.getBlue() - b.getBlue()) <= tolerance;
-    }
-
     int countNear (const juce::Image& image, std::initializer_list<juce::Colour> colours, int tolerance)
     {
-        int count = 0;
-        for (int y = 0; y < image.getHeight(); ++y)
-            for (int x = 0; x < image.getWidth(); ++x)
-            {
-                const auto pixel = image.getPixelAt (x, y);
-                for (auto colour : colours)
-                    if (near (pixel, colour, tolerance))
-                    {
-                        ++count;
-                        break;
-                    }
-            }
-        return count;
+        return kiv::test::countNear (image, image.getBounds(), colours, tolerance);
     }
 
     constexpr juce::Point<int> windowOrigin { 40, 40 };
-
-    std::unique_ptr<juce::AudioProcessorEditor> openEditor (HostedPlugin& host)
-    {
-        std::unique_ptr<juce::AudioProcessorEditor> editor (host.plugin().createEditorIfNeeded());
-        if (editor != nullptr)
-        {
-            editor->addToDesktop (0);
-            editor->setTopLeftPosition (windowOrigin);
-            editor->setVisible (true);
-        }
-        return editor;
-    }
 }
 
 TEST (WindowsModule, CarriesItsVersionResource)
@@ -231,7 +201,7 @@ TEST (WindowsModule, EditorOpensAt750By400AndDrawsTheTheme)
     HostedPlugin host;
     ASSERT_TRUE (host.plugin().hasEditor());
 
-    auto editor = openEditor (host);
+    auto editor = host.openEditorWindow (windowOrigin);
     ASSERT_NE (editor, nullptr);
     EXPECT_EQ (editor->getWidth(), 750);
     EXPECT_EQ (editor->getHeight(), 400);
@@ -265,7 +235,7 @@ TEST (WindowsModule, EditorOpensAndClosesRepeatedlyBetweenBlocks)
     // there), so a few rounds.
     for (int i = 0; i < 5; ++i)
     {
-        auto editor = openEditor (host);
+        auto editor = host.openEditorWindow (windowOrigin);
         ASSERT_NE (editor, nullptr) << i;
         pumpMessages (30);
         block.clear();

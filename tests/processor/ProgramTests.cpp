@@ -27,25 +27,6 @@ namespace
         return { row.rate, row.depth, row.feedback, row.stages, row.mix };
     }
 
-    // Every parameter's value in its own units, in host order.
-    std::vector<float> allValues (PhaserProcessor& p)
-    {
-        std::vector<float> values;
-        for (auto* prm : p.getParameters())
-            values.push_back (dynamic_cast<juce::RangedAudioParameter&> (*prm).convertFrom0to1 (prm->getValue()));
-        return values;
-    }
-
-    // Moves every parameter away from its default and from every preset.
-    void moveAllKnobs (PhaserProcessor& p)
-    {
-        kiv::test::set (p, ParamIDs::rate, 5.55f);
-        kiv::test::set (p, ParamIDs::depth, 11.1f);
-        kiv::test::set (p, ParamIDs::feedback, 88.8f);
-        kiv::test::set (p, ParamIDs::stages, 7.0f);
-        kiv::test::set (p, ParamIDs::mix, 99.9f);
-        kiv::test::set (p, ParamIDs::bypass, 1.0f);
-    }
 }
 
 TEST (FactoryPresets, TableHoldsFivePresetsSettingTheSameFiveParametersInOrder)
@@ -127,7 +108,7 @@ TEST (Programs, SelectingAProgramAppliesItsValuesAndLeavesBypassAlone)
     {
         SCOPED_TRACE (expectedPresets[index].name);
         PhaserProcessor p;
-        moveAllKnobs (p);
+        kiv::test::setUnusualValues (p);
 
         p.setCurrentProgram (index);
 
@@ -145,7 +126,7 @@ TEST (Programs, SelectingTheCurrentProgramAgainBringsTurnedKnobsBack)
 {
     PhaserProcessor p;
     p.setCurrentProgram (2);
-    moveAllKnobs (p);
+    kiv::test::setUnusualValues (p);
     ASSERT_EQ (p.getCurrentProgram(), 2);
 
     p.setCurrentProgram (2);
@@ -162,14 +143,14 @@ TEST (Programs, IndexOutsideTheTableChangesNothing)
         SCOPED_TRACE (index);
         PhaserProcessor p;
         p.setCurrentProgram (3);
-        moveAllKnobs (p);
-        const auto before = allValues (p);
+        kiv::test::setUnusualValues (p);
+        const auto before = kiv::test::allValues (p);
         kiv::test::ChangeRecorder recorder (p);
 
         p.setCurrentProgram (index);
 
         EXPECT_EQ (p.getCurrentProgram(), 3);
-        EXPECT_EQ (allValues (p), before);
+        EXPECT_EQ (kiv::test::allValues (p), before);
         EXPECT_TRUE (recorder.changes.empty());
     }
 }

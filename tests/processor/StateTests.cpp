@@ -7,7 +7,9 @@ using kiv::test::value;
 
 namespace
 {
-    const char* const allIDs[] = { ParamIDs::rate, ParamIDs::depth, ParamIDs::feedback, ParamIDs::stages, ParamIDs::mix, ParamIDs::bypass };
+    using kiv::test::allIDs;
+    using kiv::test::allValues;
+    using kiv::test::setUnusualValues;
 
     juce::MemoryBlock save (PhaserProcessor& p)
     {
@@ -35,24 +37,6 @@ namespace
         return juce::ValueTree ("PARAM", { { "id", id }, { "value", v } });
     }
 
-    std::map<juce::String, float> allValues (PhaserProcessor& p)
-    {
-        std::map<juce::String, float> values;
-        for (auto* id : allIDs)
-            values[id] = p.apvts.getRawParameterValue (id)->load();
-        return values;
-    }
-
-    // A value for every parameter that is neither its default nor a preset's.
-    void setUnusualValues (PhaserProcessor& p)
-    {
-        kiv::test::set (p, ParamIDs::rate, 3.21f);
-        kiv::test::set (p, ParamIDs::depth, 12.3f);
-        kiv::test::set (p, ParamIDs::feedback, 77.7f);
-        kiv::test::set (p, ParamIDs::stages, 7.0f);
-        kiv::test::set (p, ParamIDs::mix, 88.8f);
-        kiv::test::set (p, ParamIDs::bypass, 1.0f);
-    }
 
     // The child that names a parameter, matched by its id as text as the parameter state
     // matches it (a var comparison would let a numeric id of 0 match any name).

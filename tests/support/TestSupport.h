@@ -6,6 +6,7 @@
 #include "processor/PhaserProcessor.h"
 
 #include <gtest/gtest.h>
+#include <map>
 
 namespace kiv::test
 {
@@ -29,6 +30,29 @@ namespace kiv::test
     {
         auto& prm = param (p, id);
         prm.setValueNotifyingHost (prm.convertTo0to1 (v));
+    }
+
+    const char* const allIDs[] = { ParamIDs::rate, ParamIDs::depth, ParamIDs::feedback,
+                                   ParamIDs::stages, ParamIDs::mix, ParamIDs::bypass };
+
+    // Every parameter's value in its own units, as processBlock reads it, by identifier.
+    inline std::map<juce::String, float> allValues (PhaserProcessor& p)
+    {
+        std::map<juce::String, float> values;
+        for (auto* id : allIDs)
+            values[id] = p.apvts.getRawParameterValue (id)->load();
+        return values;
+    }
+
+    // A value for every parameter that is neither its default nor any preset's.
+    inline void setUnusualValues (PhaserProcessor& p)
+    {
+        set (p, ParamIDs::rate, 3.21f);
+        set (p, ParamIDs::depth, 12.3f);
+        set (p, ParamIDs::feedback, 77.7f);
+        set (p, ParamIDs::stages, 7.0f);
+        set (p, ParamIDs::mix, 88.8f);
+        set (p, ParamIDs::bypass, 1.0f);
     }
 
     // A processor on a stereo layout, prepared at the given rate.

@@ -23,6 +23,18 @@ namespace
         p.setStateInformation (block.getData(), (int) block.getSize());
     }
 
+    // Restoring the blob leaves a processor with unusual settings exactly as it was.
+    void expectRestoreChangesNothing (const juce::MemoryBlock& blob)
+    {
+        PhaserProcessor p;
+        setUnusualValues (p);
+        const auto before = save (p);
+
+        restore (p, blob);
+
+        EXPECT_EQ (save (p), before);
+    }
+
     juce::MemoryBlock blobOf (const juce::ValueTree& tree)
     {
         juce::MemoryBlock block;
@@ -529,13 +541,7 @@ TEST (StateReader, RefusesCountsSizesAndNestingTheBytesCannotHold)
         EXPECT_EQ (StateReader::check (c.blob.getData(), c.blob.getSize()), StateReader::Verdict::rejected);
         EXPECT_FALSE (StateReader::read (c.blob.getData(), c.blob.getSize()).isValid());
 
-        PhaserProcessor p;
-        setUnusualValues (p);
-        const auto before = save (p);
-
-        restore (p, c.blob);
-
-        EXPECT_EQ (save (p), before);
+        expectRestoreChangesNothing (c.blob);
     }
 }
 
@@ -630,13 +636,7 @@ TEST (State, TreeWithANaNIdIsRefused)
     {
         SCOPED_TRACE (c.name);
         ASSERT_EQ (StateReader::check (c.blob.getData(), c.blob.getSize()), StateReader::Verdict::safe);
-        PhaserProcessor p;
-        setUnusualValues (p);
-        const auto before = save (p);
-
-        restore (p, c.blob);
-
-        EXPECT_EQ (save (p), before);
+        expectRestoreChangesNothing (c.blob);
     }
 }
 

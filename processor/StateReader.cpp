@@ -1,7 +1,6 @@
 #include "processor/StateReader.h"
 
 #include <cstring>
-#include <optional>
 #include <set>
 
 namespace
@@ -22,6 +21,10 @@ namespace
     // Follows ValueTree::readFromStream and var::readFromStream read for read on its own
     // stream, so that its position always matches the one the real reader will have; it only
     // judges what it reads and builds nothing.
+    //
+    // Every read must find all its bytes. The real reader takes the end of the stream for
+    // zeros (an empty name, a count of 0, a value of 0) and goes on, so a blob cut short at
+    // any byte would load as a smaller tree with made-up values.
     class StreamWalker
     {
     public:
@@ -40,12 +43,10 @@ namespace
                 return false;
 
             juce::String typeName;
-            const auto type = readName (typeName);
-
-            if (! type.has_value())
+            if (! readName (typeName))
                 return false;
 
-            if (! *type)
+            if (typeName.isEmpty())
                 return true;
 
             isTree = true;
@@ -68,12 +69,11 @@ namespace
             for (int i = 0; i < numProperties; ++i)
             {
                 juce::String name;
-                const auto isName = readName (name);
-
-                if (! isName.has_value())
+                if (! readName (name))
                     return false;
 
-                if (*isName && ! (names.insert (name).second && countName() && walkVar (depth)))
+                // The reader skips an empty name without reading a value after it.
+                if (name.isNotEmpty() && ! (names.insert (name).second && countName() && walkVar (depth)))
                     return false;
             }
 
@@ -96,25 +96,33 @@ namespace
         }
 
     private:
-        // A tree's type or a property's name: false when it reads as empty, nothing to reject.
-        // Names are saved as their raw bytes, but with a length counted by decoding them as
-        // UTF-8: a name that is not well-formed UTF-8 would be saved cut short or running
-        // past its end, and every later load of that state would read garbage.
-        std::optional<bool> readName (juce::String& name)
+        bool hasBytes (juce::int64 count)
         {
+            return count <= input.getNumBytesRemaining();
+        }
+
+        // A tree's type or a property's name, empty when it reads as empty. False when its
+        // terminating zero is missing, or when it is not well-formed UTF-8: names are saved as
+        // their raw bytes but with a length counted by decoding them, so such a name would be
+        // saved cut short or running past its end, and every later load would read garbage.
+        bool readName (juce::String& name)
+        {
+            const auto remaining = (size_t) input.getNumBytesRemaining();
+            const auto* start = static_cast<const char*> (input.getData()) + input.getPosition();
+
+            if (remaining == 0 || std::memchr (start, 0, remaining) == nullptr)
+                return false;
+
             name = input.readString();
 
             if (name.isEmpty())
-                return false;
+                return true;
 
             const auto* raw = name.toRawUTF8();
             const auto numBytes = std::strlen (raw);
 
-            if (! juce::CharPointer_UTF8::isValidString (raw, (int) numBytes)
-                || juce::CharPointer_UTF8::getBytesRequiredFor (name.getCharPointer()) != numBytes)
-                return std::nullopt;
-
-            return true;
+            return juce::CharPointer_UTF8::isValidString (raw, (int) numBytes)
+                && juce::CharPointer_UTF8::getBytesRequiredFor (name.getCharPointer()) == numBytes;
         }
 
         bool countName() noexcept
@@ -122,22 +130,33 @@ namespace
             return --namesLeft >= 0;
         }
 
+        bool skip (juce::int64 numBytes)
+        {
+            if (! hasBytes (numBytes))
+                return false;
+
+            input.skipNextBytes (numBytes);
+            return true;
+        }
+
         // One var held inside `depth` open trees and arrays.
         bool walkVar (int depth)
         {
-            const auto numBytes = readCompressedInt();
-
-            if (! numBytes.has_value())
+            int numBytes = 0;
+            if (! readCompressedInt (numBytes))
                 return false;
 
-            if (*numBytes <= 0)
+            if (numBytes <= 0)
                 return true;
+
+            if (! hasBytes (1))
+                return false;
 
             switch (input.readByte())
             {
-                case intMarker:         input.skipNextBytes (4); return true;
-                case int64Marker:       input.skipNextBytes (8); return true;
-                case doubleMarker:      input.skipNextBytes (8); return true;
+                case intMarker:         return skip (4);
+                case int64Marker:       return skip (8);
+                case doubleMarker:      return skip (8);
                 case boolTrueMarker:    return true;
                 case boolFalseMarker:   return true;
 
@@ -163,15 +182,7 @@ namespace
                 case stringMarker:
                 case binaryMarker:
                 default:
-                {
-                    const auto payload = (juce::int64) *numBytes - 1;
-
-                    if (payload > input.getNumBytesRemaining())
-                        return false;
-
-                    input.skipNextBytes (payload);
-                    return true;
-                }
+                    return skip ((juce::int64) numBytes - 1);
             }
         }
 
@@ -180,51 +191,55 @@ namespace
         // whole blob, can only mean that the reader would spin on an exhausted stream.
         bool readCount (int& count)
         {
-            const auto value = readCompressedInt();
-
-            if (! value.has_value())
+            if (! readCompressedInt (count))
                 return false;
-
-            count = *value;
 
             if (count <= 0)
                 return true;
 
-            if (count > input.getNumBytesRemaining())
+            if (! hasBytes (count))
                 return false;
 
             itemBudget -= count;
             return itemBudget >= 0;
         }
 
-        // InputStream::readCompressedInt, byte for byte. Empty when the stored value is the
-        // negative of INT_MIN, which the real reader would compute with an overflow.
-        std::optional<int> readCompressedInt()
+        // InputStream::readCompressedInt, byte for byte. False when its bytes are not all
+        // there, or when the stored value is the negative of INT_MIN, which the real reader
+        // would compute with an overflow.
+        bool readCompressedInt (int& value)
         {
+            value = 0;
+
+            if (! hasBytes (1))
+                return false;
+
             const auto sizeByte = (juce::uint8) input.readByte();
-
-            if (sizeByte == 0)
-                return 0;
-
             const int numBytes = sizeByte & 0x7f;
 
-            if (numBytes > 4)
-                return 0;
+            // The real reader takes a size byte of more than four for 0 and reads no further.
+            if (sizeByte == 0 || numBytes > 4)
+                return true;
 
             char bytes[4] = {};
 
-            if (input.read (bytes, numBytes) != numBytes)
-                return 0;
+            if (! hasBytes (numBytes))
+                return false;
 
+            input.read (bytes, numBytes);
             const auto magnitude = juce::ByteOrder::littleEndianInt (bytes);
 
             if ((sizeByte & 0x80) == 0)
-                return (int) magnitude;
+            {
+                value = (int) magnitude;
+                return true;
+            }
 
             if (magnitude == 0x80000000u)
-                return std::nullopt;
+                return false;
 
-            return -(int) magnitude;
+            value = -(int) magnitude;
+            return true;
         }
 
         juce::MemoryInputStream input;

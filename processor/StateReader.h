@@ -8,9 +8,11 @@
 //
 // ValueTree::readFromStream trusts the counts and sizes in the stream: a handful of bytes can
 // ask for a 2 GB block, a property count of two billion spins long after the data has run
-// out, and deep nesting recurses until the stack overflows. The check below walks the bytes
-// exactly as that reader will, without building anything, and stops such a blob before the
-// reader sees it. Anything JUCE writes from a tree of well-formed names passes unchanged.
+// out, and deep nesting recurses until the stack overflows. It also reads past the end of a
+// blob that was cut short as if zeros followed, and loads what it made of them. The check
+// below walks the bytes exactly as that reader will, without building anything, and stops
+// such a blob before the reader sees it. Anything JUCE writes from a tree of well-formed
+// names passes unchanged.
 namespace StateReader
 {
     // Trees and arrays open at once, counting the root; our own state needs two.
@@ -24,8 +26,9 @@ namespace StateReader
     enum class Verdict
     {
         safe,       // the reader will stay within the limits (its result may still be an invalid tree)
-        rejected    // a count, size or nesting depth the bytes cannot back up, too many names,
-                    // a name that is not well-formed UTF-8, or a property named twice in a tree
+        rejected    // bytes that end before the tree does, a count, size or nesting depth the
+                    // bytes cannot back up, too many names, a name that is not well-formed
+                    // UTF-8, or a property named twice in a tree
     };
 
     // Walks the bytes as ValueTree::readFromStream would and judges them.

@@ -23,16 +23,19 @@ namespace
         p.setStateInformation (block.getData(), (int) block.getSize());
     }
 
-    // Restoring the blob leaves a processor with unusual settings exactly as it was.
+    // Restoring the blob leaves a processor with unusual settings exactly as it was, and
+    // tells its listeners nothing.
     void expectRestoreChangesNothing (const juce::MemoryBlock& blob)
     {
         PhaserProcessor p;
         setUnusualValues (p);
         const auto before = save (p);
+        kiv::test::ChangeRecorder recorder (p);
 
         restore (p, blob);
 
         EXPECT_EQ (save (p), before);
+        EXPECT_TRUE (recorder.changes.empty());
     }
 
     juce::MemoryBlock blobOf (const juce::ValueTree& tree)
@@ -386,9 +389,6 @@ namespace
 
     std::vector<BlobCase> acceptedCases()
     {
-        auto truncated = blobOf (richTree());
-        truncated.setSize (truncated.getSize() - 10);
-
         auto withTrailingBytes = blobOf (richTree());
         withTrailingBytes.append ("trailing", 8);
 
@@ -400,7 +400,6 @@ namespace
         return {
             { "a saved state", [] { PhaserProcessor p; return save (p); }() },
             { "every var type, extra children and grandchildren", blobOf (richTree()) },
-            { "the same, cut short", truncated },
             { "the same, with bytes after it", withTrailingBytes },
             { "trees nested to the limit", blobOf (nestedTrees (StateReader::maxNesting)) },
             { "arrays nested to the limit", blobOf (juce::ValueTree ("PARAMETERS", { { "a", nestedArrays (StateReader::maxNesting - 1) } })) },
@@ -442,6 +441,39 @@ TEST (State, ForeignContentAroundTheParametersStillLoads)
     const auto saved = juce::ValueTree::readFromData (save (p).getData(), save (p).getSize());
     EXPECT_EQ (saved["string"].toString(), "text");
     EXPECT_TRUE (saved.getChildWithName ("Other").getChildWithName ("Grandchild").isValid());
+}
+
+//==============================================================================
+// A project file cut short by a full disk or a failed copy: JUCE's reader would take the
+// missing bytes for zeros and load made-up values. Cut at every length, a state changes
+// nothing, wherever the cut falls (a name, a value of any type, a count, between children).
+TEST (State, StateCutShortAtAnyByteChangesNothing)
+{
+    PhaserProcessor source;
+    source.setCurrentProgram (1);
+    kiv::test::set (source, ParamIDs::rate, 1.7f);
+    kiv::test::set (source, ParamIDs::depth, 33.0f);
+    kiv::test::set (source, ParamIDs::feedback, 55.0f);
+    kiv::test::set (source, ParamIDs::stages, 3.0f);
+    kiv::test::set (source, ParamIDs::mix, 66.0f);
+    kiv::test::set (source, ParamIDs::bypass, 1.0f);
+
+    const BlobCase cases[] = {
+        { "a saved state", save (source) },
+        { "every var type, extra children and grandchildren", blobOf (richTree()) },
+    };
+
+    for (const auto& c : cases)
+    {
+        for (size_t length = 1; length < c.blob.getSize(); ++length)
+        {
+            SCOPED_TRACE (juce::String (c.name) + ", cut to " + juce::String (length) + " bytes");
+            EXPECT_EQ (StateReader::check (c.blob.getData(), length), StateReader::Verdict::rejected);
+
+            juce::MemoryBlock cut (c.blob.getData(), length);
+            expectRestoreChangesNothing (cut);
+        }
+    }
 }
 
 //==============================================================================

@@ -193,14 +193,16 @@ int main (int argc, char** argv)
     if (testing::GTEST_FLAG (list_tests))
         return RUN_ALL_TESTS();
 
+    // Before any other Xlib call, the display's own check included.
+    XInitThreads();
+
     VirtualDisplay display;
     if (! display.isRunning())
     {
-        std::fprintf (stderr, "cannot start Xvfb\n");
+        std::fprintf (stderr, "cannot start Xvfb: %s\n", display.failure().toRawUTF8());
         return 1;
     }
 
-    XInitThreads();
     XSetErrorHandler (ignoreXError);
 
     juce::ScopedJuceInitialiser_GUI juce;

@@ -2,18 +2,34 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <poll.h>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace
+{
+    // A loaded machine can take a while to start Xvfb; a server that never answers must still
+    // end the run with a message rather than hang it.
+    constexpr int startTimeoutMs = 30000;
+}
+
 VirtualDisplay::VirtualDisplay()
 {
-    // Xvfb writes the display number it picked to the pipe given by -displayfd.
+    // Xvfb writes the display number it picked to the pipe given by -displayfd, once it
+    // accepts clients.
     int fds[2];
     if (pipe (fds) != 0)
+    {
+        failureReason = "cannot make a pipe for Xvfb";
         return;
+    }
 
     pid = fork();
     if (pid == 0)
@@ -26,24 +42,122 @@ VirtualDisplay::VirtualDisplay()
     }
 
     close (fds[1]);
-    char buffer[32] = {};
-    const auto n = pid > 0 ? read (fds[0], buffer, sizeof (buffer) - 1) : -1;
+
+    if (pid < 0)
+    {
+        close (fds[0]);
+        failureReason = "cannot fork to start Xvfb";
+        return;
+    }
+
+    const auto number = readDisplayNumber (fds[0], startTimeoutMs, failureReason);
     close (fds[0]);
 
-    if (n > 0)
+    if (number < 0)
     {
-        displayNumber = std::atoi (buffer);
-        setenv ("DISPLAY", name().toRawUTF8(), 1);
+        stopServer();
+        return;
     }
+
+    // JUCE carries on without an X server, on stubs, until something dereferences the
+    // missing display: only a display that opens counts as started.
+    const auto displayName = ":" + juce::String (number);
+
+    if (auto* display = XOpenDisplay (displayName.toRawUTF8()))
+    {
+        XCloseDisplay (display);
+    }
+    else
+    {
+        failureReason = "Xvfb reported display " + displayName + ", which cannot be opened";
+        stopServer();
+        return;
+    }
+
+    displayNumber = number;
+    setenv ("DISPLAY", displayName.toRawUTF8(), 1);
 }
 
 VirtualDisplay::~VirtualDisplay()
+{
+    stopServer();
+}
+
+void VirtualDisplay::stopServer()
 {
     if (pid > 0)
     {
         kill (pid, SIGTERM);
         waitpid (pid, nullptr, 0);
+        pid = -1;
     }
+}
+
+int VirtualDisplay::readDisplayNumber (int fd, int timeoutMs, juce::String& failure)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds (timeoutMs);
+    std::string line;
+
+    for (;;)
+    {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds> (deadline - Clock::now()).count();
+
+        if (left <= 0)
+        {
+            failure = "Xvfb gave no display number within " + juce::String (timeoutMs) + " ms";
+            return -1;
+        }
+
+        pollfd request { fd, POLLIN, 0 };
+        const auto ready = poll (&request, 1, (int) left);
+
+        if (ready < 0 && errno != EINTR)
+        {
+            failure = "cannot wait for Xvfb: " + juce::String (std::strerror (errno));
+            return -1;
+        }
+
+        if (ready <= 0)
+            continue;
+
+        char c = 0;
+        const auto n = read (fd, &c, 1);
+
+        if (n < 0)
+        {
+            if (errno == EINTR || errno == EAGAIN)
+                continue;
+
+            failure = "cannot read from Xvfb: " + juce::String (std::strerror (errno));
+            return -1;
+        }
+
+        if (n == 0)
+        {
+            failure = "Xvfb exited before it gave a display number";
+            return -1;
+        }
+
+        if (c == '\n')
+            break;
+
+        line += c;
+
+        if (line.size() > 10)
+            break;
+    }
+
+    const auto isNumber = ! line.empty() && line.size() <= 9
+                       && std::all_of (line.begin(), line.end(), [] (char d) { return d >= '0' && d <= '9'; });
+
+    if (! isNumber)
+    {
+        failure = "Xvfb gave \"" + juce::String (line) + "\" for a display number";
+        return -1;
+    }
+
+    return std::atoi (line.c_str());
 }
 
 juce::Image VirtualDisplay::grabScreen (juce::Rectangle<int> area)

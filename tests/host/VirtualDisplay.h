@@ -11,8 +11,17 @@ public:
     VirtualDisplay();
     ~VirtualDisplay();
 
+    // False when Xvfb did not start, or its display could not be opened; failure() says why.
     bool isRunning() const noexcept { return displayNumber >= 0; }
+    const juce::String& failure() const noexcept { return failureReason; }
     juce::String name() const { return ":" + juce::String (displayNumber); }
+
+    // Reads the line "N\n" in which Xvfb reports its display number on -displayfd, waiting
+    // at most timeoutMs for all of it. Xvfb writes the digits and the newline separately and
+    // exits when the second write fails, so the pipe must stay open until the newline is in.
+    // Returns -1 and says why in `failure` when the writer closes early, the time runs out or
+    // the line is not a number.
+    static int readDisplayNumber (int fd, int timeoutMs, juce::String& failure);
 
     // The pixels of a screen area, as the X server holds them.
     static juce::Image grabScreen (juce::Rectangle<int> area);
@@ -21,6 +30,9 @@ public:
     static juce::Rectangle<int> largestChildWindow (void* topLevelWindow);
 
 private:
+    void stopServer();
+
     int displayNumber = -1;
     int pid = -1;
+    juce::String failureReason;
 };

@@ -44,16 +44,19 @@ trap cleanup EXIT
 trap 'exit 143' TERM
 trap 'exit 130' INT
 
-# Xvfb picks a free display itself and writes its number once it accepts clients.
+# Xvfb picks a free display itself and writes its number once it accepts clients: the digits
+# and the newline in two writes, so the number is whole only once the newline is there.
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$run/display" 2>"$run/xvfb.log" &
 xvfb_pid=$!
-for _ in $(seq 200); do
-    [[ -s $run/display ]] && break
+for _ in $(seq 600); do
+    [[ $(wc -l <"$run/display") -ge 1 ]] && break
     kill -0 "$xvfb_pid" 2>/dev/null || { cat "$run/xvfb.log" >&2; echo "Xvfb did not start" >&2; exit 1; }
     sleep 0.05
 done
-[[ -s $run/display ]] || { echo "Xvfb gave no display number" >&2; exit 1; }
-export DISPLAY=":$(tr -d '[:space:]' <"$run/display")"
+display_number=$(head -n 1 "$run/display")
+[[ $(wc -l <"$run/display") -ge 1 && $display_number =~ ^[0-9]+$ ]] \
+    || { echo "Xvfb gave no display number within 30 s" >&2; exit 1; }
+export DISPLAY=":$display_number"
 
 # The template prefix, made once per wine version (wineboot takes seconds; a copy of hard
 # links, milliseconds). A prefix of another wine version would be upgraded in place, through

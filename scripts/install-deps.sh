@@ -9,7 +9,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev # tests and benchmarks
     clang libclang-rt-14-dev                   # the state fuzzer (libFuzzer) and sanitizer runtimes
     fonts-dejavu-core                          # default sans-serif and monospaced typefaces for the editor
-    xvfb xauth                                 # a virtual display for the hosted-editor tests
+    xvfb xauth libxtst-dev                     # a virtual display and synthetic clicks for the hosted-editor tests
 )
 
 missing=()

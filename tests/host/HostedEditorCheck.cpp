@@ -181,6 +181,104 @@ TEST (HostedEditor, OpensAndClosesRepeatedlyWhileAudioRuns)
 
 namespace
 {
+    void processBlocks (HostedPlugin& host, int count)
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        for (int i = 0; i < count; ++i)
+        {
+            buffer.clear();
+            host.process (buffer);
+        }
+    }
+
+    // A parameter's text as the instance would save it: the host's own copies do not follow
+    // changes the plug-in makes by itself, so the state is read into a second instance.
+    juce::String savedText (HostedPlugin& host, const juce::String& name)
+    {
+        HostedPlugin reader;
+        reader.restoreState (host.saveState());
+        auto* param = reader.findParameter (name);
+        return param == nullptr ? "<missing>" : param->getText (param->getValue(), 128);
+    }
+
+    // Handles messages until the condition holds, for at most five seconds.
+    template <typename Condition>
+    bool pumpUntil (Condition&& condition)
+    {
+        for (int attempt = 0; attempt < 50; ++attempt)
+        {
+            if (condition())
+                return true;
+            pumpMessages (100);
+        }
+        return condition();
+    }
+
+    // Picks the middle one of the five presets, "Fast", with the mouse in the editor's chooser.
+    void chooseFastInTheEditor (HostedPlugin& host)
+    {
+        const auto windowsBefore = VirtualDisplay::topLevelWindows();
+        VirtualDisplay::click (windowOrigin + juce::Point<int> { 579, 46 });   // the chooser's centre
+
+        juce::Rectangle<int> menu;
+        const auto findMenu = [&]
+        {
+            for (const auto& window : VirtualDisplay::topLevelWindows())
+                if (! windowsBefore.contains (window))
+                    menu = window;
+            return ! menu.isEmpty();
+        };
+
+        // The menu's window is mapped first and placed afterwards: wait until it stays put.
+        ASSERT_TRUE (pumpUntil (findMenu)) << "no pop-up menu opened";
+        ASSERT_TRUE (pumpUntil ([&]
+        {
+            const auto seen = menu;
+            pumpMessages (200);
+            return findMenu() && menu == seen;
+        })) << "the pop-up menu kept moving";
+
+        VirtualDisplay::click (menu.getCentre());
+        ASSERT_TRUE (pumpUntil ([&] { return savedText (host, "Mix") == "45%"; })) << "the chooser did not select \"Fast\"";
+    }
+}
+
+// A program chosen in the editor reaches the host as parameter changes on the plug-in's own
+// message thread, not as values the binding keeps for the next process call: a state the host
+// restores afterwards (reopening the project, undo, an A/B compare) is what stays.
+TEST (HostedEditor, ProgramChosenInTheEditorLeavesALaterRestoreInPlace)
+{
+    HostedPlugin source;
+    source.findParameter ("Mix")->setValueNotifyingHost (1.0f);
+    processBlocks (source, 1);
+    const auto mixAtFull = source.saveState();
+
+    HostedPlugin host;
+    host.prepare();
+    auto editor = host.openEditorWindow (windowOrigin);
+    ASSERT_NE (editor, nullptr);
+    pumpMessages (700);
+
+    chooseFastInTheEditor (host);
+    ASSERT_FALSE (HasFatalFailure());
+    ASSERT_EQ (savedText (host, "Rate"), "2.00 Hz");
+
+    // While its editor is open the plug-in runs its messages on the host's thread; closed, it
+    // is back on a thread of its own, as when a host opens a project.
+    editor.reset();
+    pumpMessages (300);
+
+    // Straight on to audio: no message is handled in between that could make the host read
+    // the parameters again.
+    host.restoreState (mixAtFull);
+    processBlocks (host, 8);
+
+    EXPECT_EQ (savedText (host, "Mix"), "100%");
+    EXPECT_EQ (savedText (host, "Rate"), "0.50 Hz");
+}
+
+namespace
+{
     // The plug-in's X code raises errors that are harmless here (e.g. on windows that the
     // host has already destroyed); Xlib's default handler would end the process.
     int ignoreXError (Display*, XErrorEvent*) { return 0; }

@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -220,4 +221,42 @@ juce::Rectangle<int> VirtualDisplay::largestChildWindow (void* topLevelWindow)
         XCloseDisplay (display);
     }
     return largest;
+}
+
+juce::Array<juce::Rectangle<int>> VirtualDisplay::topLevelWindows()
+{
+    juce::Array<juce::Rectangle<int>> windows;
+    if (auto* display = XOpenDisplay (nullptr))
+    {
+        Window root, parent, *children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree (display, DefaultRootWindow (display), &root, &parent, &children, &count) != 0)
+        {
+            for (unsigned i = 0; i < count; ++i)
+            {
+                XWindowAttributes attributes;
+                if (XGetWindowAttributes (display, children[i], &attributes) != 0 && attributes.map_state == IsViewable)
+                    windows.add ({ attributes.x, attributes.y, attributes.width, attributes.height });
+            }
+
+            if (children != nullptr)
+                XFree (children);
+        }
+        XCloseDisplay (display);
+    }
+    return windows;
+}
+
+void VirtualDisplay::click (juce::Point<int> screenPosition)
+{
+    if (auto* display = XOpenDisplay (nullptr))
+    {
+        XTestFakeMotionEvent (display, -1, screenPosition.x, screenPosition.y, CurrentTime);
+        XSync (display, False);
+        XTestFakeButtonEvent (display, Button1, True, CurrentTime);
+        XSync (display, False);
+        XTestFakeButtonEvent (display, Button1, False, CurrentTime);
+        XSync (display, False);
+        XCloseDisplay (display);
+    }
 }

@@ -29,6 +29,13 @@ public:
     // Size of the largest X window that is a descendant of the given top-level window.
     static juce::Rectangle<int> largestChildWindow (void* topLevelWindow);
 
+    // Screen areas of the mapped top-level windows, e.g. to find a pop-up menu that opened.
+    static juce::Array<juce::Rectangle<int>> topLevelWindows();
+
+    // A left click at a screen position through the XTEST extension, as a user's mouse makes
+    // it: the X server sends it to whichever window is there, the plug-in's own included.
+    static void click (juce::Point<int> screenPosition);
+
 private:
     void stopServer();
 

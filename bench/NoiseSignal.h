@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_audio_basics/juce_audio_basics.h>
+#include "../tests/support/Noise.h"
 
 #include <cstring>
 
@@ -10,13 +10,7 @@ namespace kiv::bench
     // processes its own output and all of them see the same samples.
     struct NoiseSignal
     {
-        explicit NoiseSignal (int blockSize) : input (2, blockSize), work (2, blockSize)
-        {
-            juce::Random random (1);
-            for (int ch = 0; ch < 2; ++ch)
-                for (int i = 0; i < blockSize; ++i)
-                    input.setSample (ch, i, 0.5f * (2.0f * random.nextFloat() - 1.0f));
-        }
+        explicit NoiseSignal (int blockSize) : input (kiv::test::noise (2, blockSize)), work (2, blockSize) {}
 
         void refill() noexcept
         {

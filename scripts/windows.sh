@@ -4,8 +4,8 @@
 #      static libpng and libjpeg for MinGW into build/windows-deps)
 #   2. the cross build in build/windows (cmake/mingw-w64-x86_64.cmake); it includes a native
 #      build of the same sources in build/windows/native for the reference audio render
-#   3. the module file's checks (exports, imports, version resource), then every test through
-#      CTest, each test program under wine on its own Xvfb display
+#   3. every test through CTest: the module file's checks (exports, imports, version resource)
+#      and each test program under wine on its own Xvfb display
 # Exits non-zero when any step fails. JOBS=N limits the parallel jobs (default: all cores).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,7 +13,6 @@ cd "$(dirname "$0")/.."
 jobs=${JOBS:-$(nproc)}
 build=build/windows
 deps=build/windows-deps
-bundle="$build/KivPhaser_artefacts/Release/VST3/KIV PHASER.vst3"
 started=$SECONDS
 
 step() { echo "=== windows: $*"; }
@@ -31,9 +30,6 @@ cmake -S . -B "$build" -G Ninja \
 # Also bounds the native sub-build, which runs its own cmake --build.
 CMAKE_BUILD_PARALLEL_LEVEL=$jobs cmake --build "$build"
 step "built in $((SECONDS - t0)) s"
-
-step "module file"
-tests/windows/check-module.sh "$(cmake -LA -N "$build" | sed -n 's/^CMAKE_OBJDUMP:FILEPATH=//p')" "$bundle"
 
 step "tests under wine"
 t0=$SECONDS

@@ -20,25 +20,13 @@ namespace
         { "Subtle",  { "0.60 Hz", "40%", "20%", "2", "35%" } },
     };
 
-    juce::String textOf (HostedPlugin& host, const char* name)
-    {
-        auto* param = host.findParameter (name);
-        return param == nullptr ? "<missing>" : param->getText (param->getValue(), 128);
-    }
-
-    // Values the plug-in changes by itself (a program change) do not reach the host's copies
-    // of its parameters, not even through a process call; a state round trip on the same
+    // Values the plug-in changes by itself (a program change) reach the host's copies of its
+    // parameters only as output changes of a process call, which JUCE's host applies later on
+    // its message thread. These tests run no message loop: a state round trip on the same
     // instance makes the host read them all again.
     void rereadParameters (HostedPlugin& host)
     {
         host.restoreState (host.saveState());
-    }
-
-    void processOneBlock (HostedPlugin& host)
-    {
-        juce::AudioBuffer<float> buffer (2, 512);
-        buffer.clear();
-        host.process (buffer);
     }
 }
 
@@ -58,7 +46,7 @@ TEST (HostPrograms, HostListsTheFactoryPresetsAndTheProgramParameter)
     EXPECT_EQ (plugin.getCurrentProgram(), 0);
 
     // A new instance reports "Classic" but keeps the default rate.
-    EXPECT_EQ (textOf (host, "Rate"), "0.50 Hz");
+    EXPECT_EQ (host.parameterText ("Rate"), "0.50 Hz");
 }
 
 TEST (HostPrograms, SelectingAProgramChangesTheFiveParametersTheHostReads)
@@ -80,27 +68,27 @@ TEST (HostPrograms, SelectingAProgramChangesTheFiveParametersTheHostReads)
         auto* ownBypass = host.findParameter ("Bypass");
         ASSERT_NE (ownBypass, nullptr);
         ownBypass->setValueNotifyingHost (1.0f);
-        processOneBlock (host);
+        host.processSilence();
 
         if (c.route == Route::setCurrentProgram)
             plugin.setCurrentProgram (c.index);
         else
             host.findParameter ("Program")->setValueNotifyingHost ((float) c.index / 4.0f);
 
-        processOneBlock (host);
+        host.processSilence();
         const auto state = host.saveState();
         rereadParameters (host);
 
         EXPECT_EQ (plugin.getCurrentProgram(), c.index);
         for (int k = 0; k < 5; ++k)
-            EXPECT_EQ (textOf (host, ownParameterNames[k]), juce::String (programs[c.index].texts[k])) << ownParameterNames[k];
-        EXPECT_EQ (textOf (host, "Bypass"), "On") << "programs leave the own bypass alone";
+            EXPECT_EQ (host.parameterText (ownParameterNames[k]), juce::String (programs[c.index].texts[k])) << ownParameterNames[k];
+        EXPECT_EQ (host.parameterText ("Bypass"), "On") << "programs leave the own bypass alone";
 
         // The state the host saves holds the program's values too.
         HostedPlugin reloaded;
         reloaded.restoreState (state);
         for (int k = 0; k < 5; ++k)
-            EXPECT_EQ (textOf (reloaded, ownParameterNames[k]), juce::String (programs[c.index].texts[k])) << ownParameterNames[k];
+            EXPECT_EQ (reloaded.parameterText (ownParameterNames[k]), juce::String (programs[c.index].texts[k])) << ownParameterNames[k];
     }
 }
 
@@ -113,11 +101,11 @@ TEST (HostState, SavedStateRestoresAllValuesAndTheHostBypassIntoAFreshInstance)
     for (const auto& s : settings)
         source.findParameter (s.name)->setValueNotifyingHost (s.normalised);
     source.plugin().getBypassParameter()->setValueNotifyingHost (1.0f);
-    processOneBlock (source);
+    source.processSilence();
 
     std::map<juce::String, juce::String> expected;
     for (auto* name : ownParameterNames)
-        expected[name] = textOf (source, name);
+        expected[name] = source.parameterText (name);
     ASSERT_EQ (expected["Stages"], "8");
     ASSERT_EQ (expected["Feedback"], "81%");
 
@@ -127,7 +115,7 @@ TEST (HostState, SavedStateRestoresAllValuesAndTheHostBypassIntoAFreshInstance)
     restored.restoreState (state);
 
     for (auto* name : ownParameterNames)
-        EXPECT_EQ (textOf (restored, name), expected[name]) << name;
+        EXPECT_EQ (restored.parameterText (name), expected[name]) << name;
 
     auto* hostBypass = restored.plugin().getBypassParameter();
     ASSERT_NE (hostBypass, nullptr);

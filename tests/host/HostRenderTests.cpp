@@ -2,12 +2,14 @@
 // the reference model sample for sample: at the defaults, at settings the host sets, with
 // blocks of changing size, and around the binding's host bypass.
 #include "host/HostedPlugin.h"
+#include "support/AudioCompare.h"
+#include "support/Noise.h"
 #include "support/ReferencePhaser.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-
+using kiv::test::identical;
+using kiv::test::noise;
 using kiv::test::PhaserSettings;
 using kiv::test::ReferencePhaser;
 
@@ -36,31 +38,11 @@ namespace
         return { value ("rate"), value ("depth"), value ("feedback"), value ("stages"), value ("mix") };
     }
 
-    juce::AudioBuffer<float> noise (int samples, juce::int64 seed)
-    {
-        juce::Random random (seed);
-        juce::AudioBuffer<float> buffer (2, samples);
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < samples; ++i)
-                buffer.setSample (ch, i, 0.5f * (2.0f * random.nextFloat() - 1.0f));
-        return buffer;
-    }
-
     // Runs [start, start + length) through the hosted plug-in in place, one host call.
     void hostBlock (HostedPlugin& host, juce::AudioBuffer<float>& buffer, int start, int length)
     {
         juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, start, length);
         host.process (block);
-    }
-
-    testing::AssertionResult identical (const juce::AudioBuffer<float>& actual, const juce::AudioBuffer<float>& expected)
-    {
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < actual.getNumSamples(); ++i)
-                if (std::memcmp (actual.getReadPointer (ch, i), expected.getReadPointer (ch, i), sizeof (float)) != 0)
-                    return testing::AssertionFailure() << "channel " << ch << ", sample " << i << ": "
-                                                       << actual.getSample (ch, i) << " instead of " << expected.getSample (ch, i);
-        return testing::AssertionSuccess();
     }
 
     struct HostedCase
@@ -109,7 +91,7 @@ TEST (HostRender, BundleRendersWhatTheReferenceModelRenders)
         setNormalised (host, "Mix", c.mix);
 
         const auto length = (int) (3.0 * c.sampleRate);
-        auto rendered = noise (length, 5);
+        auto rendered = noise (2, length, 0.5f, 5);
         auto expected = rendered;
 
         std::vector<std::pair<int, int>> blocks;
@@ -152,7 +134,7 @@ TEST (HostRender, HostBypassPassesAudioAndThePhaserResumesWhereItStood)
     auto* hostBypass = host.plugin().getBypassParameter();
     ASSERT_NE (hostBypass, nullptr);
 
-    const auto input = noise (blocks * blockSize, 7);
+    const auto input = noise (2, blocks * blockSize, 0.5f, 7);
     auto rendered = input;
     const auto bypassed = [] (int block) { return block >= 4 && block < 7; };
 

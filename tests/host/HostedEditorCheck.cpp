@@ -181,27 +181,16 @@ TEST (HostedEditor, OpensAndClosesRepeatedlyWhileAudioRuns)
 
 namespace
 {
-    void processBlocks (HostedPlugin& host, int count)
-    {
-        juce::AudioBuffer<float> buffer (2, 512);
-        for (int i = 0; i < count; ++i)
-        {
-            buffer.clear();
-            host.process (buffer);
-        }
-    }
-
     // A parameter's text as the instance would save it: the host's own copies do not follow
     // changes the plug-in makes by itself, so the state is read into a second instance.
     juce::String savedText (HostedPlugin& host, const juce::String& name)
     {
         HostedPlugin reader;
         reader.restoreState (host.saveState());
-        auto* param = reader.findParameter (name);
-        return param == nullptr ? "<missing>" : param->getText (param->getValue(), 128);
+        return reader.parameterText (name);
     }
 
-    // Handles messages until the condition holds, for at most five seconds.
+    // Handles messages until the condition holds, checking it at most 50 times, 100 ms apart.
     template <typename Condition>
     bool pumpUntil (Condition&& condition)
     {
@@ -223,6 +212,7 @@ namespace
         juce::Rectangle<int> menu;
         const auto findMenu = [&]
         {
+            menu = {};
             for (const auto& window : VirtualDisplay::topLevelWindows())
                 if (! windowsBefore.contains (window))
                     menu = window;
@@ -250,7 +240,7 @@ TEST (HostedEditor, ProgramChosenInTheEditorLeavesALaterRestoreInPlace)
 {
     HostedPlugin source;
     source.findParameter ("Mix")->setValueNotifyingHost (1.0f);
-    processBlocks (source, 1);
+    source.processSilence (1);
     const auto mixAtFull = source.saveState();
 
     HostedPlugin host;
@@ -271,7 +261,7 @@ TEST (HostedEditor, ProgramChosenInTheEditorLeavesALaterRestoreInPlace)
     // Straight on to audio: no message is handled in between that could make the host read
     // the parameters again.
     host.restoreState (mixAtFull);
-    processBlocks (host, 8);
+    host.processSilence (8);
 
     EXPECT_EQ (savedText (host, "Mix"), "100%");
     EXPECT_EQ (savedText (host, "Rate"), "0.50 Hz");

@@ -52,6 +52,12 @@ juce::AudioProcessorParameter* HostedPlugin::findParameter (const juce::String& 
     return nullptr;
 }
 
+juce::String HostedPlugin::parameterText (const juce::String& name) const
+{
+    auto* param = findParameter (name);
+    return param == nullptr ? juce::String ("<missing>") : param->getText (param->getValue(), 128);
+}
+
 void HostedPlugin::prepare()
 {
     instance->prepareToPlay (sampleRate, blockSize);
@@ -65,6 +71,17 @@ void HostedPlugin::process (juce::AudioBuffer<float>& buffer)
 
     juce::MidiBuffer midi;
     instance->processBlock (buffer, midi);
+}
+
+void HostedPlugin::processSilence (int numBlocks)
+{
+    juce::AudioBuffer<float> buffer (2, blockSize);
+
+    for (int i = 0; i < numBlocks; ++i)
+    {
+        buffer.clear();
+        process (buffer);
+    }
 }
 
 std::unique_ptr<juce::AudioProcessorEditor> HostedPlugin::openEditorWindow (juce::Point<int> topLeft)

@@ -26,11 +26,17 @@ public:
     // (there are two "Bypass" parameters: the plug-in's own and the host bypass).
     juce::AudioProcessorParameter* findParameter (const juce::String& name, int skip = 0) const;
 
+    // The value text the host shows for the named parameter, or "<missing>".
+    juce::String parameterText (const juce::String& name) const;
+
     // Calls prepareToPlay, as a host does before audio starts (process does it if needed).
     void prepare();
 
     // Runs one block through the instance, in place.
     void process (juce::AudioBuffer<float>& buffer);
+
+    // Runs blocks of silence of the instance's block size, as a host does between edits.
+    void processSilence (int numBlocks = 1);
 
     // The plug-in's editor in a window of its own (no title bar) at the given screen position,
     // as a host opens it; null when the plug-in offers none.

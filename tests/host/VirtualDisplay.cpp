@@ -97,6 +97,7 @@ void VirtualDisplay::stopServer()
 int VirtualDisplay::readDisplayNumber (int fd, int timeoutMs, juce::String& failure)
 {
     using Clock = std::chrono::steady_clock;
+    constexpr size_t maxDigits = 9;
     const auto deadline = Clock::now() + std::chrono::milliseconds (timeoutMs);
     std::string line;
 
@@ -145,11 +146,12 @@ int VirtualDisplay::readDisplayNumber (int fd, int timeoutMs, juce::String& fail
 
         line += c;
 
-        if (line.size() > 10)
+        // Longer than any display number: not one, whatever follows.
+        if (line.size() > maxDigits)
             break;
     }
 
-    const auto isNumber = ! line.empty() && line.size() <= 9
+    const auto isNumber = ! line.empty() && line.size() <= maxDigits
                        && std::all_of (line.begin(), line.end(), [] (char d) { return d >= '0' && d <= '9'; });
 
     if (! isNumber)
@@ -161,35 +163,23 @@ int VirtualDisplay::readDisplayNumber (int fd, int timeoutMs, juce::String& fail
     return std::atoi (line.c_str());
 }
 
-juce::Image VirtualDisplay::grabScreen (juce::Rectangle<int> area)
-{
-    juce::Image result (juce::Image::RGB, area.getWidth(), area.getHeight(), true);
-    auto* display = XOpenDisplay (nullptr);
-    if (display == nullptr)
-        return result;
-
-    XSync (display, False);
-    if (auto* ximage = XGetImage (display, DefaultRootWindow (display), area.getX(), area.getY(),
-                                  (unsigned) area.getWidth(), (unsigned) area.getHeight(), AllPlanes, ZPixmap))
-    {
-        for (int y = 0; y < area.getHeight(); ++y)
-            for (int x = 0; x < area.getWidth(); ++x)
-            {
-                const auto pixel = XGetPixel (ximage, x, y);   // 24-bit TrueColor: 0xRRGGBB
-                result.setPixelAt (x, y, juce::Colour ((juce::uint8) ((pixel >> 16) & 0xff),
-                                                       (juce::uint8) ((pixel >> 8) & 0xff),
-                                                       (juce::uint8) (pixel & 0xff)));
-            }
-        XDestroyImage (ximage);
-    }
-
-    XCloseDisplay (display);
-    return result;
-}
-
 namespace
 {
-    void findLargest (Display* display, Window window, juce::Rectangle<int>& largest)
+    // Runs fn with a connection of its own to the current display, when one opens.
+    template <typename Fn>
+    void withDisplay (Fn&& fn)
+    {
+        if (auto* display = XOpenDisplay (nullptr))
+        {
+            XSync (display, False);
+            fn (display);
+            XCloseDisplay (display);
+        }
+    }
+
+    // Calls fn (child, attributes) for each child window of a window whose attributes read.
+    template <typename Fn>
+    void forEachChild (Display* display, Window window, Fn&& fn)
     {
         Window root, parent, *children = nullptr;
         unsigned count = 0;
@@ -199,57 +189,84 @@ namespace
         for (unsigned i = 0; i < count; ++i)
         {
             XWindowAttributes attributes;
-            if (XGetWindowAttributes (display, children[i], &attributes) != 0
-                && attributes.width * attributes.height > largest.getWidth() * largest.getHeight())
-                largest = { attributes.x, attributes.y, attributes.width, attributes.height };
-
-            findLargest (display, children[i], largest);
+            if (XGetWindowAttributes (display, children[i], &attributes) != 0)
+                fn (children[i], attributes);
         }
 
         if (children != nullptr)
             XFree (children);
     }
+
+    juce::Rectangle<int> boundsOf (const XWindowAttributes& attributes)
+    {
+        return { attributes.x, attributes.y, attributes.width, attributes.height };
+    }
+
+    void findLargest (Display* display, Window window, juce::Rectangle<int>& largest)
+    {
+        forEachChild (display, window, [&] (Window child, const XWindowAttributes& attributes)
+        {
+            if (attributes.width * attributes.height > largest.getWidth() * largest.getHeight())
+                largest = boundsOf (attributes);
+
+            findLargest (display, child, largest);
+        });
+    }
+}
+
+juce::Image VirtualDisplay::grabScreen (juce::Rectangle<int> area)
+{
+    juce::Image result (juce::Image::RGB, area.getWidth(), area.getHeight(), true);
+
+    withDisplay ([&] (Display* display)
+    {
+        auto* ximage = XGetImage (display, DefaultRootWindow (display), area.getX(), area.getY(),
+                                  (unsigned) area.getWidth(), (unsigned) area.getHeight(), AllPlanes, ZPixmap);
+        if (ximage == nullptr)
+            return;
+
+        for (int y = 0; y < area.getHeight(); ++y)
+            for (int x = 0; x < area.getWidth(); ++x)
+            {
+                const auto pixel = XGetPixel (ximage, x, y);   // 24-bit TrueColor: 0xRRGGBB
+                result.setPixelAt (x, y, juce::Colour ((juce::uint8) ((pixel >> 16) & 0xff),
+                                                       (juce::uint8) ((pixel >> 8) & 0xff),
+                                                       (juce::uint8) (pixel & 0xff)));
+            }
+
+        XDestroyImage (ximage);
+    });
+
+    return result;
 }
 
 juce::Rectangle<int> VirtualDisplay::largestChildWindow (void* topLevelWindow)
 {
     juce::Rectangle<int> largest;
-    if (auto* display = XOpenDisplay (nullptr))
+    withDisplay ([&] (Display* display)
     {
-        XSync (display, False);
         findLargest (display, (Window) (juce::pointer_sized_uint) topLevelWindow, largest);
-        XCloseDisplay (display);
-    }
+    });
     return largest;
 }
 
 juce::Array<juce::Rectangle<int>> VirtualDisplay::topLevelWindows()
 {
     juce::Array<juce::Rectangle<int>> windows;
-    if (auto* display = XOpenDisplay (nullptr))
+    withDisplay ([&] (Display* display)
     {
-        Window root, parent, *children = nullptr;
-        unsigned count = 0;
-        if (XQueryTree (display, DefaultRootWindow (display), &root, &parent, &children, &count) != 0)
+        forEachChild (display, DefaultRootWindow (display), [&] (Window, const XWindowAttributes& attributes)
         {
-            for (unsigned i = 0; i < count; ++i)
-            {
-                XWindowAttributes attributes;
-                if (XGetWindowAttributes (display, children[i], &attributes) != 0 && attributes.map_state == IsViewable)
-                    windows.add ({ attributes.x, attributes.y, attributes.width, attributes.height });
-            }
-
-            if (children != nullptr)
-                XFree (children);
-        }
-        XCloseDisplay (display);
-    }
+            if (attributes.map_state == IsViewable)
+                windows.add (boundsOf (attributes));
+        });
+    });
     return windows;
 }
 
 void VirtualDisplay::click (juce::Point<int> screenPosition)
 {
-    if (auto* display = XOpenDisplay (nullptr))
+    withDisplay ([&] (Display* display)
     {
         XTestFakeMotionEvent (display, -1, screenPosition.x, screenPosition.y, CurrentTime);
         XSync (display, False);
@@ -257,6 +274,5 @@ void VirtualDisplay::click (juce::Point<int> screenPosition)
         XSync (display, False);
         XTestFakeButtonEvent (display, Button1, False, CurrentTime);
         XSync (display, False);
-        XCloseDisplay (display);
-    }
+    });
 }

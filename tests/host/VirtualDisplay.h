@@ -14,7 +14,6 @@ public:
     // False when Xvfb did not start, or its display could not be opened; failure() says why.
     bool isRunning() const noexcept { return displayNumber >= 0; }
     const juce::String& failure() const noexcept { return failureReason; }
-    juce::String name() const { return ":" + juce::String (displayNumber); }
 
     // Reads the line "N\n" in which Xvfb reports its display number on -displayfd, waiting
     // at most timeoutMs for all of it. Xvfb writes the digits and the newline separately and

@@ -1,17 +1,19 @@
 // The phaser's audio path: the reference model match, what filter theory predicts, how the
 // stream behaves across blocks, bypass, layouts and meters, and recovery from bad input.
+#include "support/AudioCompare.h"
 #include "support/ReferencePhaser.h"
 #include "support/TestSupport.h"
 
-#include <complex>
-#include <cstring>
 #include <limits>
 
+using kiv::test::identical;
 using kiv::test::PhaserSettings;
 using kiv::test::ReferencePhaser;
 using kiv::test::noise;
 using kiv::test::preparedProcessor;
+using kiv::test::processBlock;
 using kiv::test::processInBlocks;
+using kiv::test::sameBits;
 using kiv::test::set;
 
 namespace
@@ -34,37 +36,9 @@ namespace
         return { raw (ParamIDs::rate), raw (ParamIDs::depth), raw (ParamIDs::feedback), raw (ParamIDs::stages), raw (ParamIDs::mix) };
     }
 
-    void processBlock (PhaserProcessor& p, juce::AudioBuffer<float>& buffer, int start, int length)
-    {
-        juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, length);
-        juce::MidiBuffer midi;
-        p.processBlock (block, midi);
-    }
-
     void referenceBlock (ReferencePhaser& model, juce::AudioBuffer<float>& buffer, int start, int length, const PhaserSettings& s)
     {
         model.process (buffer.getWritePointer (0, start), buffer.getWritePointer (1, start), length, s);
-    }
-
-    bool sameBits (float a, float b) { return std::memcmp (&a, &b, sizeof (float)) == 0; }
-
-    // Bit-for-bit equality over [start, end), naming the first difference.
-    testing::AssertionResult identical (const juce::AudioBuffer<float>& actual, const juce::AudioBuffer<float>& expected,
-                                        int start = 0, int end = -1)
-    {
-        if (actual.getNumChannels() != expected.getNumChannels() || actual.getNumSamples() != expected.getNumSamples())
-            return testing::AssertionFailure() << "buffer shapes differ";
-
-        if (end < 0)
-            end = actual.getNumSamples();
-
-        for (int ch = 0; ch < actual.getNumChannels(); ++ch)
-            for (int i = start; i < end; ++i)
-                if (! sameBits (actual.getSample (ch, i), expected.getSample (ch, i)))
-                    return testing::AssertionFailure() << "channel " << ch << ", sample " << i << ": "
-                                                       << actual.getSample (ch, i) << " instead of " << expected.getSample (ch, i);
-
-        return testing::AssertionSuccess();
     }
 
     float peak (const juce::AudioBuffer<float>& b, int channel, int start, int length)
@@ -72,6 +46,15 @@ namespace
         float m = 0.0f;
         for (int i = start; i < start + length; ++i)
             m = std::max (m, std::abs (b.getSample (channel, i)));
+        return m;
+    }
+
+    // The largest absolute sample of [start, start + length) over every channel.
+    float blockPeak (const juce::AudioBuffer<float>& b, int start, int length)
+    {
+        float m = 0.0f;
+        for (int ch = 0; ch < b.getNumChannels(); ++ch)
+            m = std::max (m, peak (b, ch, start, length));
         return m;
     }
 
@@ -83,7 +66,7 @@ namespace
         return std::sqrt (sum / length);
     }
 
-    // A processor whose parameters are set before it is prepared.
+    // A prepared processor with these settings, which it takes up at its first block.
     std::unique_ptr<PhaserProcessor> phaser (const PhaserSettings& s, double sampleRate = 48000.0, int blockSize = 512)
     {
         auto p = preparedProcessor (sampleRate, blockSize);
@@ -373,7 +356,7 @@ TEST (PhaserDsp, OwnBypassPassesAudioAndFreezesTheState)
 
         if (bypass)
         {
-            const auto inputPeak = std::max (peak (input, 0, block * blockSize, blockSize), peak (input, 1, block * blockSize, blockSize));
+            const auto inputPeak = blockPeak (input, block * blockSize, blockSize);
             EXPECT_EQ (bypassed->meterLevels.load (MeterLevels::input), inputPeak);
             EXPECT_EQ (bypassed->meterLevels.load (MeterLevels::output), inputPeak);
         }
@@ -382,21 +365,20 @@ TEST (PhaserDsp, OwnBypassPassesAudioAndFreezesTheState)
     EXPECT_TRUE (identical (output, input, 3 * blockSize, 7 * blockSize));
 
     // The same stream without the bypassed blocks.
-    juce::AudioBuffer<float> expected (2, 6 * blockSize);
-    for (int ch = 0; ch < 2; ++ch)
+    const auto withoutBypassedBlocks = [] (const juce::AudioBuffer<float>& stream)
     {
-        expected.copyFrom (ch, 0, input, ch, 0, 3 * blockSize);
-        expected.copyFrom (ch, 3 * blockSize, input, ch, 7 * blockSize, 3 * blockSize);
-    }
-    processInBlocks (*neverBypassed, expected, blockSize);
+        juce::AudioBuffer<float> shortened (2, 6 * blockSize);
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            shortened.copyFrom (ch, 0, stream, ch, 0, 3 * blockSize);
+            shortened.copyFrom (ch, 3 * blockSize, stream, ch, 7 * blockSize, 3 * blockSize);
+        }
+        return shortened;
+    };
 
-    juce::AudioBuffer<float> resumed (2, 6 * blockSize);
-    for (int ch = 0; ch < 2; ++ch)
-    {
-        resumed.copyFrom (ch, 0, output, ch, 0, 3 * blockSize);
-        resumed.copyFrom (ch, 3 * blockSize, output, ch, 7 * blockSize, 3 * blockSize);
-    }
-    EXPECT_TRUE (identical (resumed, expected));
+    auto expected = withoutBypassedBlocks (input);
+    processInBlocks (*neverBypassed, expected, blockSize);
+    EXPECT_TRUE (identical (withoutBypassedBlocks (output), expected));
 }
 
 TEST (PhaserDsp, MonoLayoutPassesAudioThroughAndMetersIt)
@@ -462,7 +444,7 @@ TEST (PhaserDsp, ClearFlaggedBufferMetersSilenceInAndTheWrittenTailOut)
     p->processBlock (cleared, midi);
 
     EXPECT_FALSE (cleared.hasBeenCleared());
-    const auto tailPeak = std::max (peak (cleared, 0, 0, 512), peak (cleared, 1, 0, 512));
+    const auto tailPeak = blockPeak (cleared, 0, 512);
     EXPECT_GT (tailPeak, 0.0f);
     EXPECT_EQ (p->meterLevels.load (MeterLevels::input), 0.0f);
     EXPECT_EQ (p->meterLevels.load (MeterLevels::output), tailPeak);
@@ -473,7 +455,7 @@ TEST (PhaserDsp, SilenceGivesExactZerosAndTheTailDecaysToThem)
     constexpr double fs = 48000.0;
     auto p = phaser ({ 0.5f, 100.0f, 90.0f, 8.0f, 50.0f }, fs);
 
-    juce::AudioBuffer<float> silence ((int) 2, (int) fs);
+    juce::AudioBuffer<float> silence (2, (int) fs);
     silence.clear();
     processInBlocks (*p, silence, 512);
     EXPECT_EQ (silence.getMagnitude (0, silence.getNumSamples()), 0.0f) << "silence from a cleared state";
@@ -513,8 +495,8 @@ TEST (PhaserDsp, LevelCellsHoldTheBlockPeaksOverAllChannels)
         const auto start = block * blockSize;
         processBlock (*p, output, start, blockSize);
 
-        EXPECT_EQ (p->meterLevels.load (MeterLevels::input), std::max (peak (input, 0, start, blockSize), peak (input, 1, start, blockSize)));
-        EXPECT_EQ (p->meterLevels.load (MeterLevels::output), std::max (peak (output, 0, start, blockSize), peak (output, 1, start, blockSize)));
+        EXPECT_EQ (p->meterLevels.load (MeterLevels::input), blockPeak (input, start, blockSize));
+        EXPECT_EQ (p->meterLevels.load (MeterLevels::output), blockPeak (output, start, blockSize));
     }
 
     EXPECT_GT (p->meterLevels.load (MeterLevels::output), 0.0f) << "the feedback tail outlasts the silent block";

@@ -47,6 +47,11 @@ namespace
         return block;
     }
 
+    juce::ValueTree treeOf (const juce::MemoryBlock& blob)
+    {
+        return juce::ValueTree::readFromData (blob.getData(), blob.getSize());
+    }
+
     juce::ValueTree paramChild (const char* id, juce::var v)
     {
         return juce::ValueTree ("PARAM", { { "id", id }, { "value", v } });
@@ -211,7 +216,7 @@ TEST (State, TreeOfAnotherTypeIsAcceptedAndSavedUnderItsType)
     EXPECT_FLOAT_EQ (value (p, ParamIDs::depth), 10.0f);
     EXPECT_FLOAT_EQ (value (p, ParamIDs::mix), 88.8f);
 
-    const auto saved = juce::ValueTree::readFromData (save (p).getData(), save (p).getSize());
+    const auto saved = treeOf (save (p));
     EXPECT_EQ (saved.getType().toString(), "SomethingElse");
     EXPECT_EQ (saved.getNumChildren(), 6);
 }
@@ -251,7 +256,7 @@ TEST (State, ParameterTheTreeDoesNotNameKeepsItsValue)
         ASSERT_EQ (recorder.changes.size(), 1u) << "only depth changes";
         EXPECT_EQ (recorder.changes[0].index, kiv::test::param (p, ParamIDs::depth).getParameterIndex());
 
-        const auto saved = juce::ValueTree::readFromData (save (p).getData(), save (p).getSize());
+        const auto saved = treeOf (save (p));
         for (auto* id : allIDs)
             EXPECT_EQ ((float) childFor (saved, id)["value"], expected[id]) << id;
     }
@@ -378,7 +383,6 @@ namespace
     }
 }
 
-// Blobs JUCE writes, however unusual, read exactly as JUCE's own reader reads them.
 namespace
 {
     struct BlobCase
@@ -421,7 +425,7 @@ TEST (StateReader, AcceptsEverythingTheTreeWriterProduces)
         EXPECT_EQ (StateReader::check (c.blob.getData(), c.blob.getSize()), StateReader::Verdict::safe);
 
         const auto read = StateReader::read (c.blob.getData(), c.blob.getSize());
-        const auto expected = juce::ValueTree::readFromData (c.blob.getData(), c.blob.getSize());
+        const auto expected = treeOf (c.blob);
         ASSERT_TRUE (read.isValid());
         EXPECT_EQ (blobOf (read), blobOf (expected));
     }
@@ -438,7 +442,7 @@ TEST (State, ForeignContentAroundTheParametersStillLoads)
     restore (p, blobOf (richTree()));
 
     expectValuesNear (p, expected);
-    const auto saved = juce::ValueTree::readFromData (save (p).getData(), save (p).getSize());
+    const auto saved = treeOf (save (p));
     EXPECT_EQ (saved["string"].toString(), "text");
     EXPECT_TRUE (saved.getChildWithName ("Other").getChildWithName ("Grandchild").isValid());
 }
@@ -614,7 +618,7 @@ TEST (State, TreesARestoreAcceptsStillLoadOnceSavedAgain)
         restore (p, blobOf (padded (c.tree, room)));
         const auto saved = save (p);
         ASSERT_NE (saved, before);
-        EXPECT_EQ (StateReader::countNames (juce::ValueTree::readFromData (saved.getData(), saved.getSize())), StateReader::maxNames);
+        EXPECT_EQ (StateReader::countNames (treeOf (saved)), StateReader::maxNames);
 
         PhaserProcessor fresh;
         restore (fresh, saved);
@@ -643,7 +647,7 @@ TEST (State, WhatARestoreInstallsSavesBackIntact)
         PhaserProcessor fresh;
         restore (fresh, saved);
         EXPECT_EQ (allValues (fresh), allValues (p));
-        EXPECT_EQ (save (fresh), blobOf (juce::ValueTree::readFromData (saved.getData(), saved.getSize())));
+        EXPECT_EQ (save (fresh), blobOf (treeOf (saved)));
     }
 }
 
@@ -707,6 +711,6 @@ TEST (State, ValuesAreSavedAsTheNumbersTheParametersTook)
         restore (p, saved);
 
         EXPECT_EQ (allValues (p), before);
-        EXPECT_TRUE (childFor (juce::ValueTree::readFromData (saved.getData(), saved.getSize()), ParamIDs::rate)["value"].isDouble());
+        EXPECT_TRUE (childFor (treeOf (saved), ParamIDs::rate)["value"].isDouble());
     }
 }

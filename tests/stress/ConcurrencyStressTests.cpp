@@ -82,8 +82,6 @@ TEST (ConcurrencyStress, MessageThreadWorkRacesNothingWithTheAudioThread)
     processor->getStateInformation (saved);
 
     juce::Random random (7);
-    const char* const ids[] = { ParamIDs::rate, ParamIDs::depth, ParamIDs::feedback,
-                                ParamIDs::stages, ParamIDs::mix, ParamIDs::bypass };
 
     AudioThread audio (*processor);
     const auto deadline = juce::Time::getMillisecondCounter() + 3000;
@@ -91,7 +89,7 @@ TEST (ConcurrencyStress, MessageThreadWorkRacesNothingWithTheAudioThread)
 
     while (juce::Time::getMillisecondCounter() < deadline || audio.blocks() < 100)
     {
-        for (const auto* id : ids)
+        for (const auto* id : kiv::test::allIDs)
             kiv::test::param (*processor, id).setValueNotifyingHost (random.nextFloat());
 
         processor->setCurrentProgram (random.nextInt (5));

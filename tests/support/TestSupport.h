@@ -4,6 +4,7 @@
 // a prepared processor, and test signals.
 
 #include "processor/PhaserProcessor.h"
+#include "support/Noise.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -64,17 +65,6 @@ namespace kiv::test
         return p;
     }
 
-    // Deterministic white noise in [-amplitude, amplitude] on every channel.
-    inline juce::AudioBuffer<float> noise (int channels, int samples, float amplitude = 0.5f, juce::int64 seed = 1)
-    {
-        juce::Random random (seed);
-        juce::AudioBuffer<float> buffer (channels, samples);
-        for (int ch = 0; ch < channels; ++ch)
-            for (int i = 0; i < samples; ++i)
-                buffer.setSample (ch, i, amplitude * (2.0f * random.nextFloat() - 1.0f));
-        return buffer;
-    }
-
     // A sine at the given frequency on every channel.
     inline juce::AudioBuffer<float> sine (int channels, int samples, double frequency, double sampleRate, float amplitude = 0.5f)
     {
@@ -85,21 +75,21 @@ namespace kiv::test
         return buffer;
     }
 
+    // Runs samples [start, start + length) of a buffer through the processor, in place.
+    inline void processBlock (PhaserProcessor& p, juce::AudioBuffer<float>& buffer, int start, int length)
+    {
+        juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, length);
+        juce::MidiBuffer midi;
+        p.processBlock (block, midi);
+    }
+
     // Runs a whole buffer through the processor in blocks of the given size.
     inline void processInBlocks (PhaserProcessor& p, juce::AudioBuffer<float>& buffer, int blockSize)
     {
-        juce::MidiBuffer midi;
         for (int start = 0; start < buffer.getNumSamples(); start += blockSize)
-        {
-            const auto n = std::min (blockSize, buffer.getNumSamples() - start);
-            juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, n);
-            p.processBlock (block, midi);
-        }
+            processBlock (p, buffer, start, std::min (blockSize, buffer.getNumSamples() - start));
     }
-}
 
-namespace kiv::test
-{
     // Records what a processor tells its listeners: each parameter change (with the program
     // the processor reports at that moment) and each change gesture.
     struct ChangeRecorder : juce::AudioProcessorListener

@@ -5,7 +5,7 @@
 // parameters, sample rate and blocks on both sides, so only the compilers and maths libraries
 // differ.
 
-#include <juce_audio_basics/juce_audio_basics.h>
+#include "support/Noise.h"
 
 namespace kiv::render
 {
@@ -31,15 +31,10 @@ namespace kiv::render
         { "mix",      "Mix",      0.6f },
     };
 
-    // White noise from JUCE's own generator: integer arithmetic, so the same bits everywhere.
+    // White noise, the same bits on both builds.
     inline juce::AudioBuffer<float> input()
     {
-        juce::Random random (20240611);
-        juce::AudioBuffer<float> buffer (numChannels, numSamples);
-        for (int ch = 0; ch < numChannels; ++ch)
-            for (int i = 0; i < numSamples; ++i)
-                buffer.setSample (ch, i, 0.5f * (2.0f * random.nextFloat() - 1.0f));
-        return buffer;
+        return kiv::test::noise (numChannels, numSamples, 0.5f, 20240611);
     }
 
     // The file: channel and sample counts, then the input and the output, channel by channel,

@@ -70,12 +70,6 @@ namespace
         return render;
     }
 
-    juce::String textOf (HostedPlugin& host, const char* name)
-    {
-        auto* parameter = host.findParameter (name);
-        return parameter == nullptr ? juce::String ("<missing>") : parameter->getText (parameter->getValue(), 128);
-    }
-
     void pumpMessages (int milliseconds)
     {
         juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
@@ -120,17 +114,15 @@ TEST (WindowsModule, OffersTheFactoryPresetsAsPrograms)
     };
     const char* const parameters[] = { "Rate", "Depth", "Feedback", "Stages", "Mix" };
 
-    juce::AudioBuffer<float> block (2, kiv::render::blockSize);
     for (const auto& c : cases)
     {
         plugin.setCurrentProgram (c.program);
-        block.clear();
-        host.process (block);
+        host.processSilence();
         pumpMessages (50);
 
         EXPECT_EQ (plugin.getCurrentProgram(), c.program);
         for (int i = 0; i < 5; ++i)
-            EXPECT_EQ (textOf (host, parameters[i]), c.texts[i]) << names[c.program] << " " << parameters[i];
+            EXPECT_EQ (host.parameterText (parameters[i]), c.texts[i]) << names[c.program] << " " << parameters[i];
     }
 }
 
@@ -173,23 +165,21 @@ TEST (WindowsModule, StateRoundTripCarriesTheSettingsToANewInstance)
     {
         HostedPlugin source;
         applyRenderSettings (source);
-        juce::AudioBuffer<float> block (2, kiv::render::blockSize);
-        block.clear();
-        source.process (block);
+        source.processSilence();
         state = source.saveState();
         for (const auto& setting : kiv::render::settings)
-            texts.add (textOf (source, setting.name));
+            texts.add (source.parameterText (setting.name));
     }
     ASSERT_GT (state.getSize(), 0u);
 
     HostedPlugin copy (kiv::render::sampleRate, kiv::render::blockSize);
-    const auto defaultRate = textOf (copy, "Rate");
+    const auto defaultRate = copy.parameterText ("Rate");
     copy.restoreState (state);
 
     int i = 0;
     for (const auto& setting : kiv::render::settings)
-        EXPECT_EQ (textOf (copy, setting.name), texts[i++]) << setting.name;
-    EXPECT_NE (textOf (copy, "Rate"), defaultRate);
+        EXPECT_EQ (copy.parameterText (setting.name), texts[i++]) << setting.name;
+    EXPECT_NE (copy.parameterText ("Rate"), defaultRate);
 
     // The restored instance processes as the one that was set up by hand.
     const auto d = compare (renderThrough (copy, reference.input), reference.output);
@@ -229,7 +219,6 @@ TEST (WindowsModule, EditorOpensAt750By400AndDrawsTheTheme)
 TEST (WindowsModule, EditorOpensAndClosesRepeatedlyBetweenBlocks)
 {
     HostedPlugin host;
-    juce::AudioBuffer<float> block (2, kiv::render::blockSize);
 
     // Each close costs about 2 s under wine (JUCE's vertical-blank thread winds down slowly
     // there), so a few rounds.
@@ -238,8 +227,7 @@ TEST (WindowsModule, EditorOpensAndClosesRepeatedlyBetweenBlocks)
         auto editor = host.openEditorWindow (windowOrigin);
         ASSERT_NE (editor, nullptr) << i;
         pumpMessages (30);
-        block.clear();
-        host.process (block);
+        host.processSilence();
     }
     pumpMessages (100);
 }

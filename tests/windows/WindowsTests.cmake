@@ -32,7 +32,7 @@ add_custom_target(kiv_linux_render ALL DEPENDS "${kiv_linux_render}")
 # Paths baked into Windows programs: wine maps the build machine's / to drive Z:.
 kiv_add_test_program(windows_module_tests KivTestHost::Settings
     windows/WindowsModuleTests.cpp windows/WindowsProbe.cpp)
-target_compile_definitions(windows_module_tests PRIVATE KIV_LINUX_RENDER="Z:${kiv_linux_render}")
+target_compile_definitions(windows_module_tests PRIVATE KIV_LINUX_RENDER="${kiv_test_path_root}${kiv_linux_render}")
 target_link_libraries(windows_module_tests PRIVATE version gdi32)
 add_dependencies(windows_module_tests kiv_linux_render)
 
